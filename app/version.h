@@ -1,0 +1,5 @@
+#pragma once
+namespace vellora {
+inline constexpr const char* kProgramName = "Vellora";
+const char* VersionText();
+}  // namespace vellora

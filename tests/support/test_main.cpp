@@ -1,0 +1,20 @@
+// Shared test entry: every test program runs on the virtual desktop with its own private
+// configuration folders, so no test touches the user's settings or autostart entries.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <string>
+
+int main(int argc, char** argv) {
+  char pattern[] = "/tmp/vellora-test-XXXXXX";
+  const char* home = ::mkdtemp(pattern);
+  if (home) {
+    std::string base(home);
+    ::setenv("XDG_CONFIG_HOME", (base + "/config").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (base + "/data").c_str(), 1);
+    ::setenv("VELLORA_TEST_HOME", base.c_str(), 1);
+  }
+  ::setenv("VELLORA_DESKTOP", "virtual", 1);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
