@@ -1,0 +1,43 @@
+// The decoders' common result and entry points.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform::imaging {
+
+// The largest picture any decoder accepts, checked before pixels are allocated.
+constexpr std::uint64_t kMaxPicturePixels = VELLORA_MAX_PICTURE_PIXELS;
+
+// A decoded picture: 8-bit B, G, R, A per pixel, rows top to bottom, no padding.
+struct DecodedImage {
+  int width = 0;
+  int height = 0;
+  bool hasAlpha = false;  // some pixel is not fully opaque
+  std::vector<std::uint8_t> bgra;
+};
+
+// True when width x height is a picture the decoders may allocate.
+inline bool AcceptableSize(std::uint64_t width, std::uint64_t height) {
+  return width > 0 && height > 0 && width <= 1u << 20 && height <= 1u << 20 &&
+         width * height <= kMaxPicturePixels;
+}
+
+// Each decoder answers false (with a short reason) for anything it cannot decode cleanly;
+// none throws, none reads outside [data, data + size).
+using DecodeFunction = bool (*)(const std::uint8_t* data, std::size_t size, DecodedImage& out, std::string& error);
+
+bool DecodeBmp(const std::uint8_t* data, std::size_t size, DecodedImage& out, std::string& error);
+bool DecodeTga(const std::uint8_t* data, std::size_t size, DecodedImage& out, std::string& error);
+bool DecodePcx(const std::uint8_t* data, std::size_t size, DecodedImage& out, std::string& error);
+bool DecodeIco(const std::uint8_t* data, std::size_t size, DecodedImage& out, std::string& error);
+bool DecodeWbmp(const std::uint8_t* data, std::size_t size, DecodedImage& out, std::string& error);
+bool DecodePng(const std::uint8_t* data, std::size_t size, DecodedImage& out, std::string& error);
+bool DecodeJpeg(const std::uint8_t* data, std::size_t size, DecodedImage& out, std::string& error);
+bool DecodeTiff(const std::uint8_t* data, std::size_t size, DecodedImage& out, std::string& error);
+bool DecodeGif(const std::uint8_t* data, std::size_t size, DecodedImage& out, std::string& error);
+bool DecodeJpeg2000(const std::uint8_t* data, std::size_t size, DecodedImage& out, std::string& error);
+
+}  // namespace platform::imaging
