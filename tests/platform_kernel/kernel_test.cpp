@@ -37,7 +37,7 @@ TEST(Threads, SuspendCountsFollowWindows) {
   EXPECT_EQ(ResumeThread(thread), 2u);
   EXPECT_EQ(ResumeThread(thread), 1u);  // now running
   EXPECT_EQ(ResumeThread(thread), 0u);  // not suspended: stays 0
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  for (int i = 0; i < 500 && g_steps.load() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_GT(g_steps.load(), 0);
   EXPECT_EQ(SuspendThread(thread), 0u);
   std::this_thread::sleep_for(std::chrono::milliseconds(20));  // reaches its next Sleep
