@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <filesystem>
 #include <string>
 
 int main(int argc, char** argv) {
@@ -16,5 +17,10 @@ int main(int argc, char** argv) {
   }
   ::setenv("VELLORA_DESKTOP", "virtual", 1);
   ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  int result = RUN_ALL_TESTS();
+  if (home) {
+    std::error_code ignored;
+    std::filesystem::remove_all(home, ignored);
+  }
+  return result;
 }
