@@ -50,13 +50,17 @@ bool SetMessageWaitHook(DWORD threadId, std::function<void(DWORD)> hook) {
 }
 
 DWORD ProcessPendingMessages() {
+  std::shared_ptr<ThreadQueue> queue = CurrentQueue();
+  // Only what is pending now: a handler that posts again must not keep the caller here.
+  std::size_t left = queue->PendingCount();
   MSG message;
   MessageFilter any;
   while (Retrieve(message, any, true, true, Blocking::NoWait)) {
     TranslateMessage(&message);
     DispatchMessage(&message);
+    if (left == 0 || --left == 0) break;
   }
-  return CurrentQueue()->MillisecondsToNextTimer();
+  return queue->MillisecondsToNextTimer();
 }
 
 void DiscardPendingMessages() { CurrentQueue()->DiscardPending(); }

@@ -231,6 +231,13 @@ void ThreadQueue::DiscardPending() {
   quitPosted_ = false;
 }
 
+std::size_t ThreadQueue::PendingCount() {
+  std::lock_guard guard(lock_);
+  double now = platform::kernel::PlatformMilliseconds();
+  auto due = std::count_if(timers_.begin(), timers_.end(), [&](const Timer& t) { return t.dueMs <= now; });
+  return posted_.size() + static_cast<std::size_t>(due);
+}
+
 void ThreadQueue::Close() {
   std::deque<std::shared_ptr<SentMessage>> waiting;
   {

@@ -73,6 +73,8 @@ class ThreadQueue {
   TIMERPROC TimerProcedure(HWND window, UINT_PTR id);
   // Drops posted messages, WM_QUIT and timers.
   void DiscardPending();
+  // Posted messages plus timers now due.
+  std::size_t PendingCount();
 
   // At the end of the thread: answers every waiting sender with 0 and refuses what follows.
   void Close();

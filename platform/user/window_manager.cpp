@@ -114,15 +114,6 @@ std::vector<HWND> WindowManager::OwnedWindows(HWND owner) {
   return owned;
 }
 
-std::vector<HWND> WindowManager::WindowsOfThread(DWORD threadId) {
-  std::lock_guard guard(lock_);
-  std::vector<HWND> found;
-  for (auto& [value, object] : windows_) {
-    if (object->threadId == threadId && object != desktop_) found.push_back(object->handle);
-  }
-  return found;
-}
-
 void WindowManager::ForgetThread(DWORD threadId) {
   std::lock_guard guard(lock_);
   for (auto it = windows_.begin(); it != windows_.end();) {

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -46,7 +47,6 @@ class WindowManager {
   // Snapshots taken under the lock.
   std::vector<HWND> Children(HWND parent);  // the desktop's children are the top-level windows
   std::vector<HWND> OwnedWindows(HWND owner);
-  std::vector<HWND> WindowsOfThread(DWORD threadId);
   // Removes every window of an ended thread without sending anything.
   void ForgetThread(DWORD threadId);
 

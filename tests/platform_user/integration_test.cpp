@@ -49,6 +49,31 @@ TEST_F(Integration, ArrivalCallbackAndNonBlockingDrain) {
   DestroyWindow(window);
 }
 
+int g_reposts = 0;
+LRESULT RepostingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_USER + 20) {
+    ++g_reposts;
+    PostMessage(window, WM_USER + 20, 0, 0);
+    return 0;
+  }
+  return DefWindowProc(window, message, wParam, lParam);
+}
+
+TEST_F(Integration, DrainHandlesOnlyWhatWasPending) {
+  WNDCLASS windowClass{};
+  windowClass.lpfnWndProc = RepostingProc;
+  windowClass.lpszClassName = "UserTestReposter";
+  RegisterClass(&windowClass);
+  HWND window = CreateWindowEx(0, "UserTestReposter", "", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  g_reposts = 0;
+  PostMessage(window, WM_USER + 20, 0, 0);
+  platform::user::ProcessPendingMessages();
+  EXPECT_EQ(g_reposts, 1) << "a message posted meanwhile waits for the next drain";
+  platform::user::ProcessPendingMessages();
+  EXPECT_EQ(g_reposts, 2);
+  DestroyWindow(window);
+}
+
 TEST_F(Integration, ModalRunsWaitThroughTheWaitHook) {
   std::atomic<int> waits{0};
   platform::user::SetMessageWaitHook(GetCurrentThreadId(), [&](DWORD) {
