@@ -4,6 +4,9 @@
 #include <array>
 #include <cctype>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,7 +42,21 @@ class SettingsTest : public ::testing::Test {
   void TearDown() override { ClearStoredSettings(); }
 };
 
-TEST_F(SettingsTest, NothingStoredGivesTheDefaults) {
+// A configuration folder of its own for one test: no registry file, so no key at all.
+class FreshConfigHome {
+ public:
+  FreshConfigHome() : previous_(std::getenv("XDG_CONFIG_HOME")) {
+    std::string pattern = previous_ + "-fresh-XXXXXX";
+    ::setenv("XDG_CONFIG_HOME", ::mkdtemp(pattern.data()), 1);
+  }
+  ~FreshConfigHome() { ::setenv("XDG_CONFIG_HOME", previous_.c_str(), 1); }
+
+ private:
+  std::string previous_;
+};
+
+TEST_F(SettingsTest, NoKeyAtAllGivesTheDefaults) {
+  FreshConfigHome fresh;
   CSettings settings;
   settings.LoadSettings();
   EXPECT_STREQ(settings.folder, "");
@@ -183,20 +200,24 @@ TEST_F(SettingsTest, RunValueNamesTheProgramInAnyLetterCase) {
   std::string upper = ProgramPath();
   std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
   const struct {
-    std::string runValue;
+    std::optional<std::string> runValue;
     bool runAtStartup;
   } cases[] = {
       {ProgramPath(), true},
       {upper, true},
       {"\"" + ProgramPath() + "\"", false},
       {ProgramPath() + " --quiet", false},
-      {"", false},
+      {std::nullopt, false},
   };
   for (const auto& c : cases) {
-    ASSERT_TRUE(StoreText(HKEY_CURRENT_USER, kRunKey, "Vellora", c.runValue));
+    if (c.runValue) {
+      ASSERT_TRUE(StoreText(HKEY_CURRENT_USER, kRunKey, "Vellora", *c.runValue));
+    } else {
+      DeleteStored(HKEY_CURRENT_USER, kRunKey, "Vellora");
+    }
     CSettings settings;
     settings.LoadSettings();
-    EXPECT_EQ(settings.runAtStartup, c.runAtStartup) << c.runValue;
+    EXPECT_EQ(settings.runAtStartup, c.runAtStartup) << c.runValue.value_or("(none)");
   }
 }
 
@@ -234,7 +255,6 @@ TEST_F(SettingsTest, SavedTransitionListKeepsWordsAfterTheLastTicked) {
 }
 
 TEST_F(SettingsTest, RunAtStartupWritesAndDeletesOnlyTheRunValue) {
-  ASSERT_TRUE(StoreText(HKEY_CURRENT_USER, kRunKey, "Other", "/usr/bin/other"));  // the Run key exists
   ASSERT_TRUE(StoreText(HKEY_LOCAL_MACHINE, kRunServicesKey, "Vellora", "/somewhere/vellora"));
   CSettings settings;
 
@@ -245,12 +265,13 @@ TEST_F(SettingsTest, RunAtStartupWritesAndDeletesOnlyTheRunValue) {
   EXPECT_EQ(run->type, REG_SZ);
   EXPECT_STREQ(reinterpret_cast<const char*>(run->data.data()), ProgramPath().c_str());
   EXPECT_EQ(run->data.size(), ProgramPath().size() + 1);
+  const std::string entry = std::string(std::getenv("XDG_CONFIG_HOME")) + "/autostart/Vellora.desktop";
+  EXPECT_TRUE(std::filesystem::exists(entry));  // the log-in start of the desktop
 
   EXPECT_TRUE(settings.SetRunAtStartup(false));
   EXPECT_FALSE(settings.runAtStartup);
   EXPECT_FALSE(ReadStored(HKEY_CURRENT_USER, kRunKey, "Vellora"));
   EXPECT_TRUE(ReadStored(HKEY_LOCAL_MACHINE, kRunServicesKey, "Vellora"));
-  DeleteStored(HKEY_CURRENT_USER, kRunKey, "Other");
 }
 
 TEST(ProgramPathFromCommandLine, CutsTrailingQuotesAndALeadingOne) {
