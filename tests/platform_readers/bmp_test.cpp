@@ -143,20 +143,19 @@ TEST(BmpReader, RefusesMalformedFiles) {
        BmpFile({.width = 2, .height = 2, .bitCount = 8, .compression = kBiRle8, .pixels = {2, 1, 0, 0}}), "truncated"},
       {"pixel offset past the end", BmpFile({.pixels = {0, 0, 0, 0}, .pixelOffset = 5000}), "outside"},
       {"100000 x 100000", BmpFile({.width = 100000, .height = 100000, .pixels = {0, 0, 0, 0}}), "size"},
+      {"10000 x 10000 with four bytes of pixels", BmpFile({.width = 10000, .height = 10000, .pixels = {0, 0, 0, 0}}),
+       "truncated"},
   };
   for (const Refusal& refusal : refusals) {
     SCOPED_TRACE(refusal.name);
-    const DecodeResult result = Decode(DecodeBmp, refusal.file);
-    EXPECT_FALSE(result.decoded);
-    EXPECT_NE(result.error.find(refusal.reason), std::string::npos) << result.error;
-    EXPECT_TRUE(result.picture.bgra.empty());
+    ExpectRefused(DecodeBmp, refusal.file, refusal.reason);
   }
 }
 
 TEST(BmpReader, DamagedFilesFailCleanly) {
   for (const BmpCase& c : ValidCases()) {
     SCOPED_TRACE(c.name);
-    ExpectCleanUnderDamage(DecodeBmp, BmpFile(c.spec));
+    ExpectCleanUnderDamage("bmp", DecodeBmp, BmpFile(c.spec));
   }
 }
 

@@ -118,19 +118,19 @@ TEST(IcoReader, RefusesMalformedFiles) {
        IcoFile({{1, 1, 8, BitmapBody({.height = 2, .bitCount = 8, .compression = 1, .pixels = {0, 1}})}}),
        "unsupported"},
       {"100000 x 100000 bitmap", IcoFile({{0, 0, 24, IconBitmap(100000, 100000, 24, {0, 0, 0, 0}, {})}}), "size"},
+      {"10000 x 10000 bitmap with one pixel",
+       IcoFile({{0, 0, 24, IconBitmap(10000, 10000, 24, {0, 0, 0, 0}, {})}}), "truncated"},
   };
   for (const Refusal& refusal : refusals) {
     SCOPED_TRACE(refusal.name);
-    const DecodeResult result = Decode(DecodeIco, refusal.file);
-    EXPECT_FALSE(result.decoded);
-    EXPECT_NE(result.error.find(refusal.reason), std::string::npos) << result.error;
+    ExpectRefused(DecodeIco, refusal.file, refusal.reason);
   }
 }
 
 TEST(IcoReader, DamagedFilesFailCleanly) {
   for (const IcoCase& c : ValidCases()) {
     SCOPED_TRACE(c.name);
-    ExpectCleanUnderDamage(DecodeIco, c.file);
+    ExpectCleanUnderDamage("ico", DecodeIco, c.file);
   }
 }
 

@@ -116,19 +116,19 @@ TEST(PcxReader, RefusesMalformedFiles) {
       {"window ends before it starts", {.xMin = 4, .xMax = 3, .data = {0}}, "window"},
       {"truncated lines", {.xMax = 1, .yMax = 3, .data = {1, 2, 3}}, "truncated"},
       {"65536 x 65536", {.xMax = 65535, .yMax = 65535, .bytesPerLine = 65535, .data = {0}}, "size"},
+      {"10000 x 10000 with one run",
+       {.xMax = 9999, .yMax = 9999, .bytesPerLine = 10000, .data = {0xFF, 0}}, "truncated"},
   };
   for (const Refusal& refusal : refusals) {
     SCOPED_TRACE(refusal.name);
-    const DecodeResult result = Decode(DecodePcx, PcxFile(refusal.spec));
-    EXPECT_FALSE(result.decoded);
-    EXPECT_NE(result.error.find(refusal.reason), std::string::npos) << result.error;
+    ExpectRefused(DecodePcx, PcxFile(refusal.spec), refusal.reason);
   }
 }
 
 TEST(PcxReader, DamagedFilesFailCleanly) {
   for (const PcxCase& c : ValidCases()) {
     SCOPED_TRACE(c.name);
-    ExpectCleanUnderDamage(DecodePcx, PcxFile(c.spec));
+    ExpectCleanUnderDamage("pcx", DecodePcx, PcxFile(c.spec));
   }
 }
 

@@ -6,10 +6,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "allocation_probe.h"
 #include "platform/imaging/decoded_image.h"
 
 namespace readers_test {
@@ -87,8 +92,32 @@ inline void ExpectCleanOutcome(const DecodeResult& result, const std::string& wh
   }
 }
 
+// A refused file fails for the expected reason, leaves no picture behind, and never asks for
+// a large block on the way: sizes are checked against the limit and the data at hand first.
+inline void ExpectRefused(DecodeFunction decode, const Bytes& file, const std::string& reason) {
+  constexpr std::size_t kSmallBlock = 1 << 20;
+  AllocationProbe probe;
+  const DecodeResult result = Decode(decode, file);
+  EXPECT_FALSE(result.decoded);
+  EXPECT_NE(result.error.find(reason), std::string::npos) << result.error;
+  EXPECT_TRUE(result.picture.bgra.empty());
+  EXPECT_LT(probe.largest(), kSmallBlock);
+}
+
+// When VELLORA_READER_SEEDS names a folder, each valid fixture is also written to
+// <folder>/<format>/, as seeds for the fuzz targets.
+inline void SaveSeed(const char* format, const Bytes& valid) {
+  const char* folder = std::getenv("VELLORA_READER_SEEDS");
+  if (!folder) return;
+  const std::filesystem::path dir = std::filesystem::path(folder) / format;
+  std::filesystem::create_directories(dir);
+  const std::string content(valid.begin(), valid.end());
+  std::ofstream(dir / (std::to_string(std::hash<std::string>{}(content)) + ".seed"), std::ios::binary) << content;
+}
+
 // Cuts a valid fixture at every length and spoils each of its bytes in a few ways.
-inline void ExpectCleanUnderDamage(DecodeFunction decode, const Bytes& valid) {
+inline void ExpectCleanUnderDamage(const char* format, DecodeFunction decode, const Bytes& valid) {
+  SaveSeed(format, valid);
   for (std::size_t length = 0; length < valid.size(); ++length) {
     const Bytes cut(valid.begin(), valid.begin() + static_cast<std::ptrdiff_t>(length));
     ExpectCleanOutcome(Decode(decode, cut), "cut at " + std::to_string(length));

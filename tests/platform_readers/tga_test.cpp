@@ -127,6 +127,9 @@ TEST(TgaReader, RefusesMalformedFiles) {
        "colour map depth"},
       {"zero width", {.width = 0, .pixels = {0, 0, 0}}, "size"},
       {"65535 x 65535", {.width = 65535, .height = 65535, .pixels = {0, 0, 0}}, "size"},
+      {"10000 x 10000 with one pixel", {.width = 10000, .height = 10000, .pixels = {0, 0, 0}}, "truncated"},
+      {"run-length 10000 x 10000 with one packet",
+       {.imageType = 10, .width = 10000, .height = 10000, .pixels = {0xFF, 0, 0, 0}}, "truncated"},
       {"truncated colour map",
        {.colourMapType = 1, .imageType = 1, .mapLength = 10, .mapEntryBits = 24, .map = {0, 0, 0}, .pixelBits = 8},
        "truncated"},
@@ -136,16 +139,14 @@ TEST(TgaReader, RefusesMalformedFiles) {
   };
   for (const Refusal& refusal : refusals) {
     SCOPED_TRACE(refusal.name);
-    const DecodeResult result = Decode(DecodeTga, TgaFile(refusal.spec));
-    EXPECT_FALSE(result.decoded);
-    EXPECT_NE(result.error.find(refusal.reason), std::string::npos) << result.error;
+    ExpectRefused(DecodeTga, TgaFile(refusal.spec), refusal.reason);
   }
 }
 
 TEST(TgaReader, DamagedFilesFailCleanly) {
   for (const TgaCase& c : ValidCases()) {
     SCOPED_TRACE(c.name);
-    ExpectCleanUnderDamage(DecodeTga, TgaFile(c.spec));
+    ExpectCleanUnderDamage("tga", DecodeTga, TgaFile(c.spec));
   }
 }
 
