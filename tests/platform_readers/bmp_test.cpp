@@ -86,6 +86,9 @@ std::vector<BmpCase> ValidCases() {
   cases.push_back({"core header 8-bit with 3-byte palette entries",
                    {.headerSize = 12, .width = 2, .bitCount = 8, .palette = {kP0, kP1}, .pixels = {1, 0, 0, 0}},
                    2, 1, {Opaque(kP1), Opaque(kP0)}});
+  cases.push_back({"short 16-byte header, 8-bit",
+                   {.headerSize = 16, .width = 2, .bitCount = 8, .palette = {kP0, kP1}, .pixels = {1, 0, 0, 0}}, 2,
+                   1, {Opaque(kP1), Opaque(kP0)}});
   cases.push_back({"core header 24-bit", {.headerSize = 12, .pixels = {0, 0xFF, 0, 0}}, 1, 1, {kGreen}});
   cases.push_back({"zero pixel offset: pixels follow the palette",
                    {.bitCount = 8, .colorsUsed = 2, .palette = {kP0, kP1}, .pixels = {1, 0, 0, 0}, .pixelOffset = 0},

@@ -120,10 +120,11 @@ bool ReadInfoHeader(const DibSource& source, DibHeader& header, std::string& err
   // Masks a header does not hold follow it, at the offsets the larger headers give them.
   const std::size_t maskBytes =
       header.compression == kBiBitfields ? 12 : header.compression == kBiAlphaBitfields ? 16 : 0;
-  if (kInfoHeaderSize + maskBytes > source.size) return Fail(error, "truncated bitmap masks");
+  if (maskBytes > 0 && kInfoHeaderSize + maskBytes > source.size) return Fail(error, "truncated bitmap masks");
   for (std::size_t i = 0; i < maskBytes / 4; ++i) header.masks[i] = LoadU32(source.data + kInfoHeaderSize + 4 * i);
   if (header.size >= kAlphaMaskHeaderSize && maskBytes < 16) header.masks[3] = LoadU32(fields.data() + 52);
-  header.paletteStart = std::max<std::size_t>(header.size, kInfoHeaderSize + maskBytes);
+  header.paletteStart = header.size;
+  if (maskBytes > 0) header.paletteStart = std::max<std::size_t>(header.size, kInfoHeaderSize + maskBytes);
   return true;
 }
 
