@@ -1,5 +1,5 @@
-// Helpers shared by the reader tests: a little-endian byte writer for building fixtures,
-// pixel read-back, and the damage check every valid fixture goes through.
+// Helpers shared by the reader tests: pixel read-back, the refusal check, and the damage
+// check every valid fixture goes through.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,16 +10,15 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "allocation_probe.h"
+#include "byte_writer.h"
 #include "platform/imaging/decoded_image.h"
 
 namespace readers_test {
 
-using Bytes = std::vector<std::uint8_t>;
 using platform::imaging::DecodedImage;
 using platform::imaging::DecodeFunction;
 
@@ -28,31 +27,6 @@ constexpr std::uint32_t kWhite = 0xFFFFFFFF;
 constexpr std::uint32_t kRed = 0xFFFF0000;
 constexpr std::uint32_t kGreen = 0xFF00FF00;
 constexpr std::uint32_t kBlue = 0xFF0000FF;
-
-class ByteWriter {
- public:
-  ByteWriter& U8(unsigned value) {
-    bytes_.push_back(static_cast<std::uint8_t>(value));
-    return *this;
-  }
-  ByteWriter& U16(unsigned value) { return U8(value & 0xFF).U8((value >> 8) & 0xFF); }
-  ByteWriter& U32(std::uint32_t value) { return U16(value & 0xFFFF).U16(value >> 16); }
-  ByteWriter& I32(std::int32_t value) { return U32(static_cast<std::uint32_t>(value)); }
-  ByteWriter& Append(const Bytes& more) {
-    bytes_.insert(bytes_.end(), more.begin(), more.end());
-    return *this;
-  }
-  ByteWriter& Append(std::initializer_list<std::uint8_t> more) { return Append(Bytes(more)); }
-  ByteWriter& Zeros(std::size_t count) {
-    bytes_.resize(bytes_.size() + count, 0);
-    return *this;
-  }
-  std::size_t size() const { return bytes_.size(); }
-  const Bytes& bytes() const { return bytes_; }
-
- private:
-  Bytes bytes_;
-};
 
 // Every pixel as 0xAARRGGBB, rows top to bottom.
 inline std::vector<std::uint32_t> Argb(const DecodedImage& picture) {
