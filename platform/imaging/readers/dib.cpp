@@ -284,58 +284,81 @@ void ApplyIconMask(const std::uint8_t* mask, const RowOrder& order, DecodedImage
   }
 }
 
-}  // namespace
-
-bool DecodeDib(const DibSource& source, DecodedImage& out, std::string& error) {
+// Everything the pixels need once header, masks and palette are read.
+struct DibLayout {
   DibHeader header;
+  RowOrder order;
+  PixelMasks masks;
+  Palette palette;
+  const std::uint8_t* pixels = nullptr;
+  std::size_t pixelBytes = 0;
+  bool iconMask = false;
+};
+
+bool ReadLayout(const DibSource& source, DibLayout& layout, std::string& error) {
+  DibHeader& header = layout.header;
   if (!ReadHeader(source, header, error) || !CheckFormat(header, source.iconMask, error)) return false;
-  const RowOrder order{static_cast<std::size_t>(source.iconMask ? header.height / 2 : header.height),
-                       header.topDown};
-  if (!AcceptableSize(static_cast<std::uint64_t>(header.width), order.rows)) {
+  layout.iconMask = source.iconMask;
+  layout.order = RowOrder{static_cast<std::size_t>(source.iconMask ? header.height / 2 : header.height),
+                          header.topDown};
+  if (!AcceptableSize(static_cast<std::uint64_t>(header.width), layout.order.rows)) {
     return Fail(error, "picture size out of range");
   }
-  const std::uint64_t width = static_cast<std::uint64_t>(header.width);
-
-  PixelMasks masks;
-  if (header.bitCount >= 16 && header.bitCount != 24 && !SetUpMasks(header, source.iconMask, masks, error)) {
+  if (header.bitCount >= 16 && header.bitCount != 24 && !SetUpMasks(header, source.iconMask, layout.masks, error)) {
     return false;
   }
-
   const std::size_t paletteEntries = DeclaredPaletteEntries(header);
-  const std::size_t pixelOffset =
-      source.pixelOffset.value_or(header.paletteStart + paletteEntries * header.paletteEntrySize);
-  Palette palette;
   if (header.bitCount <= 8) {
     const bool offsetAfterPalette = source.pixelOffset && *source.pixelOffset > header.paletteStart;
-    ReadPalette(source, header, paletteEntries, offsetAfterPalette ? *source.pixelOffset : source.size, palette);
+    ReadPalette(source, header, paletteEntries, offsetAfterPalette ? *source.pixelOffset : source.size,
+                layout.palette);
   }
+  const std::size_t pixelOffset =
+      source.pixelOffset.value_or(header.paletteStart + paletteEntries * header.paletteEntrySize);
   if (pixelOffset > source.size) return Fail(error, "bitmap pixels outside the file");
-  const std::uint8_t* pixels = source.data + pixelOffset;
-  const std::size_t pixelBytes = source.size - pixelOffset;
+  layout.pixels = source.data + pixelOffset;
+  layout.pixelBytes = source.size - pixelOffset;
+  return true;
+}
 
-  if (header.compression == kBiRle8 || header.compression == kBiRle4) {
-    // The stream may end the picture at once, so its length bounds nothing.
-    if (!AllocatePicture(width, order.rows, out, error)) return false;
-    if (!DecodeRle(pixels, pixelBytes, header.bitCount, order, palette, out, error)) return false;
-    out.hasAlpha = false;
-    return true;
+bool DecodeRlePicture(const DibLayout& layout, DecodedImage& out, std::string& error) {
+  // The stream may end the picture at once, so its length bounds nothing.
+  if (!AllocatePicture(static_cast<std::uint64_t>(layout.header.width), layout.order.rows, out, error)) return false;
+  return DecodeRle(layout.pixels, layout.pixelBytes, layout.header.bitCount, layout.order, layout.palette, out,
+                   error);
+}
+
+bool DecodeUncompressedPicture(const DibLayout& layout, DecodedImage& out, std::string& error) {
+  const std::uint64_t width = static_cast<std::uint64_t>(layout.header.width);
+  const std::size_t rows = layout.order.rows;
+  const std::uint64_t colourBytes = RowStride(width, layout.header.bitCount) * rows;
+  const bool maskPresent = layout.iconMask && colourBytes + RowsBytes(width, rows, 1) <= layout.pixelBytes;
+  const bool alphaChannel = layout.masks.alpha.present();
+  if (RowsBytes(width, rows, layout.header.bitCount) > layout.pixelBytes) {
+    return Fail(error, "truncated bitmap pixels");
   }
+  if (layout.iconMask && !alphaChannel && !maskPresent) return Fail(error, "truncated icon mask");
 
-  const std::uint64_t colourBytes = RowStride(width, header.bitCount) * order.rows;
-  const std::uint64_t maskBytes = RowsBytes(width, order.rows, 1);
-  const bool maskPresent = source.iconMask && colourBytes + maskBytes <= pixelBytes;
-  const bool alphaChannel = masks.alpha.present();
-  if (RowsBytes(width, order.rows, header.bitCount) > pixelBytes) return Fail(error, "truncated bitmap pixels");
-  if (source.iconMask && !alphaChannel && !maskPresent) return Fail(error, "truncated icon mask");
-
-  if (!AllocatePicture(width, order.rows, out, error)) return false;
-  DecodeRows(pixels, header, order, masks, palette, out);
+  if (!AllocatePicture(width, rows, out, error)) return false;
+  DecodeRows(layout.pixels, layout.header, layout.order, layout.masks, layout.palette, out);
   bool alphaUsed = alphaChannel;
   if (alphaChannel && AllAlphaZero(out)) {  // an alpha channel nobody filled in
     MakeOpaque(out);
     alphaUsed = false;
   }
-  if (source.iconMask && !alphaUsed && maskPresent) ApplyIconMask(pixels + colourBytes, order, out);
+  if (layout.iconMask && !alphaUsed && maskPresent) ApplyIconMask(layout.pixels + colourBytes, layout.order, out);
+  return true;
+}
+
+}  // namespace
+
+bool DecodeDib(const DibSource& source, DecodedImage& out, std::string& error) {
+  DibLayout layout;
+  if (!ReadLayout(source, layout, error)) return false;
+  const std::uint32_t compression = layout.header.compression;
+  const bool decoded = compression == kBiRle8 || compression == kBiRle4 ? DecodeRlePicture(layout, out, error)
+                                                                          : DecodeUncompressedPicture(layout, out, error);
+  if (!decoded) return false;
   out.hasAlpha = AnyAlphaBelowOpaque(out);
   return true;
 }
