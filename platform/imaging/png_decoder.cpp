@@ -2,6 +2,7 @@
 // to the step that called the library; the steps hold no C++ objects. Warnings are dropped.
 // Rows are read straight into the picture, already as B, G, R, A.
 #include <csetjmp>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -25,13 +26,14 @@ struct Input {
 
 struct Context {
   std::jmp_buf escape;
-  const char* message;
+  char message[128];
   Input input;
 };
 
+// libpng may format its message in a buffer of the frame that is about to be left: keep a copy.
 [[noreturn]] void OnError(png_structp png, png_const_charp message) {
   auto* context = static_cast<Context*>(png_get_error_ptr(png));
-  context->message = message;
+  std::snprintf(context->message, sizeof context->message, "%s", message ? message : "");
   std::longjmp(context->escape, 1);
 }
 
@@ -48,7 +50,7 @@ void ReadInput(png_structp png, png_bytep out, png_size_t length) {
 class PngReader {
  public:
   PngReader(const std::uint8_t* data, std::size_t size) {
-    context_.message = "";
+    context_.message[0] = '\0';
     context_.input = Input{data, size, 0};
   }
   ~PngReader() {
