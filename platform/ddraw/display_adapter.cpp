@@ -88,6 +88,8 @@ void DisplayAdapter::SyncWithDesktop() {
 
 void DisplayAdapter::ApplyMode(const desktop::DisplayMode& mode) {
   mode_ = mode;
+  ++modeSerial_;
+  wake_.notify_all();
   auto screen = std::make_shared<Screen>();
   screen->format = ScreenFormatFor(mode.bitsPerPixel);
   screen->width = std::max(0, mode.width);
@@ -237,14 +239,20 @@ std::uint64_t DisplayAdapter::CurrentVblank() const {
   return static_cast<std::uint64_t>(std::floor(kernel::PlatformMilliseconds() / periodMs));
 }
 
-void DisplayAdapter::WaitForVblank(std::unique_lock<std::mutex>& lock, std::uint64_t vblank) {
+// False when the wait ended early: the adapter stops, or the mode (and its refresh rate) changed.
+bool DisplayAdapter::WaitForVblank(std::unique_lock<std::mutex>& lock, std::uint64_t vblank) {
+  const std::uint64_t serial = modeSerial_;
   double periodMs = 1000.0 / RefreshRate();
   double remainingMs = static_cast<double>(vblank) * periodMs - kernel::PlatformMilliseconds();
-  if (remainingMs <= 0) return;
+  if (remainingMs <= 0) return true;
   auto deadline = std::chrono::steady_clock::now() +
                   std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                       std::chrono::duration<double, std::milli>(remainingMs * GetTimeScale()));
-  while (!stopping_ && std::chrono::steady_clock::now() < deadline) wake_.wait_until(lock, deadline);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (stopping_ || modeSerial_ != serial) return false;
+    wake_.wait_until(lock, deadline);
+  }
+  return !stopping_ && modeSerial_ == serial;
 }
 
 void DisplayAdapter::CompleteDueFlips(std::uint64_t vblank) {
@@ -311,8 +319,7 @@ void DisplayAdapter::PresenterLoop() {
       continue;
     }
     std::uint64_t vblank = CurrentVblank() + 1;
-    WaitForVblank(lock, vblank);
-    if (stopping_) break;
+    if (!WaitForVblank(lock, vblank)) continue;
     CompleteDueFlips(std::max(vblank, CurrentVblank()));
     SyncWithDesktop();
     PresentChanges(lock);

@@ -89,12 +89,13 @@ class DisplayAdapter {
 
   bool HasPresentationWork() const { return repaintAll_ || !dirty_.Empty() || !flipping_.empty(); }
   void PresenterLoop();
-  void WaitForVblank(std::unique_lock<std::mutex>& lock, std::uint64_t vblank);
+  bool WaitForVblank(std::unique_lock<std::mutex>& lock, std::uint64_t vblank);
   void CompleteDueFlips(std::uint64_t vblank);
   void PresentChanges(std::unique_lock<std::mutex>& lock);
 
   DriverProfile profile_;
   desktop::DisplayMode mode_;
+  std::uint64_t modeSerial_ = 0;  // counts mode changes, which end a wait for a vertical blank
   std::shared_ptr<Screen> screen_;
   std::uint64_t videoMemoryUsed_ = 0;
   std::unordered_set<SurfaceChain*> chains_;

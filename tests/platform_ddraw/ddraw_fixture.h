@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <utility>
+#include <vector>
 
 #include "platform/ddraw/ddraw.h"
 #include "platform/ddraw/driver_profile.h"
