@@ -99,6 +99,7 @@ constexpr DWORD DDCAPS2_FLIPINTERVAL = 0x00200000;
 constexpr DWORD DDCKEYCAPS_DESTOVERLAY = 0x00000100;
 
 // ---- Blt, BltFast, Flip, Lock, UpdateOverlay flags ---------------------------------------------
+constexpr DWORD DDBLT_ASYNC = 0x00000200;
 constexpr DWORD DDBLT_COLORFILL = 0x00000400;
 constexpr DWORD DDBLT_DDFX = 0x00000800;
 constexpr DWORD DDBLT_KEYDEST = 0x00002000;
