@@ -3,22 +3,10 @@
 // the COM interfaces (QueryInterface, AddRef, Release); an object ends with its last Release.
 #pragma once
 
-#include <cstring>
-
+#include "platform/ddraw/unknown.h"
 #include "platform/wintypes.h"
 
 // ---- Identifiers ----------------------------------------------------------------------
-struct GUID {
-  DWORD Data1;
-  WORD Data2;
-  WORD Data3;
-  BYTE Data4[8];
-};
-using IID = GUID;
-using REFIID = const IID&;
-inline bool operator==(const GUID& a, const GUID& b) { return std::memcmp(&a, &b, sizeof(GUID)) == 0; }
-
-constexpr IID IID_IUnknown{0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 constexpr IID IID_IDirectDraw7{0x15E65EC0, 0x3B9C, 0x11D2, {0xB9, 0x2F, 0x00, 0x60, 0x97, 0x97, 0xEA, 0x5B}};
 constexpr IID IID_IDirectDrawSurface7{0x06675A80, 0x3B9B, 0x11D2, {0xB9, 0x2F, 0x00, 0x60, 0x97, 0x97, 0xEA, 0x5B}};
 
@@ -197,7 +185,7 @@ struct DDCAPS {
   DWORD dwMaxVisibleOverlays;
   DWORD dwCurrVisibleOverlays;
   DWORD dwNumFourCCCodes;
-  BYTE dwRemainder[300];
+  BYTE reserved[300];
 };
 static_assert(sizeof(DDCAPS) == 380);
 
@@ -233,16 +221,6 @@ struct DDOVERLAYFX {
 static_assert(sizeof(DDOVERLAYFX) == 56);
 
 // ---- Interfaces ---------------------------------------------------------------------------------
-class IUnknown {
- public:
-  virtual HRESULT QueryInterface(REFIID iid, void** object) = 0;
-  virtual ULONG AddRef() = 0;
-  virtual ULONG Release() = 0;
-
- protected:
-  virtual ~IUnknown() = default;  // objects end through Release
-};
-
 class IDirectDrawClipper : public IUnknown {
  public:
   // Binds the clipper to a window (flags must be 0). The window handle is kept as given.

@@ -138,6 +138,29 @@ TEST_F(SurfaceTest, PictureSurfacesResampleLargePicturesAndCentreSmallOnes) {
   EXPECT_EQ(PixelValue(*surface, 250, 179), 0u);
 }
 
+// The overlay (like the base class) stretches the picture into its fitted rectangle and keeps
+// what lies outside it; it answers true where the base answers false.
+TEST_F(SurfaceTest, OverlaysStretchPicturesIntoTheirFittedRectangle) {
+  COverlaySurface overlay(directDraw_->Interface(), kWidth, kHeight, kOverlayCaps, kPictureFlags);
+  ASSERT_TRUE(overlay.Fill(0x00000000));
+  CxImage wide = SolidPicture(80, 30, RGB(0, 255, 0));  // fitted to 40 x 15 at y = trunc(7.5)
+  HDC dc = nullptr;
+  ASSERT_EQ(overlay.Interface()->GetDC(&dc), DD_OK);
+  EXPECT_TRUE(overlay.DrawPicture(wide, dc));
+  ASSERT_EQ(overlay.Interface()->ReleaseDC(dc), DD_OK);
+  EXPECT_EQ(wide.GetWidth(), 80u) << "stretched, not resampled";
+  EXPECT_EQ(PixelValue(overlay, 0, 6) & 0x00FFFFFF, 0u);
+  EXPECT_EQ(PixelValue(overlay, 0, 7) & 0x00FFFFFF, 0x0000FF00u);
+  EXPECT_EQ(PixelValue(overlay, 39, 21) & 0x00FFFFFF, 0x0000FF00u);
+  EXPECT_EQ(PixelValue(overlay, 39, 22) & 0x00FFFFFF, 0u);
+
+  CSurface primary(directDraw_->Interface());
+  CxImage same = SolidPicture(1, 1, RGB(0, 0, 0));
+  ASSERT_EQ(primary.Interface()->GetDC(&dc), DD_OK);
+  EXPECT_FALSE(primary.DrawPicture(same, dc));
+  ASSERT_EQ(primary.Interface()->ReleaseDC(dc), DD_OK);
+}
+
 // PutPicture draws through the surface's device context (standard layout of the depth) and
 // then exchanges red and blue in the BGR formats only.
 TEST_F(SurfaceTest, PutPictureExchangesRedAndBlueInTheBgrFormats) {
