@@ -89,8 +89,8 @@ void BM_BltFastOnePixel(benchmark::State& state) {
   const bool visible = state.range(0) != 0;
   IDirectDrawSurface7* source = display.Surface(DDSCAPS_OFFSCREENPLAIN | DDSCAPS_VIDEOMEMORY);
   IDirectDrawSurface7* primary = display.Primary();
-  IDirectDrawSurface7* dest =
-      visible ? display.Surface(DDSCAPS_OVERLAY | DDSCAPS_VIDEOMEMORY) : display.Surface(DDSCAPS_OFFSCREENPLAIN | DDSCAPS_VIDEOMEMORY);
+  IDirectDrawSurface7* dest = visible ? display.Surface(DDSCAPS_OVERLAY | DDSCAPS_VIDEOMEMORY)
+                                      : display.Surface(DDSCAPS_OFFSCREENPLAIN | DDSCAPS_VIDEOMEMORY);
   if (visible) dest->UpdateOverlay(nullptr, primary, nullptr, DDOVER_SHOW, nullptr);
   int x = 0, y = 0;
   for (auto _ : state) {

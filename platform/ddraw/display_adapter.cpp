@@ -160,7 +160,10 @@ void DisplayAdapter::NoteVisibleWrite(SurfaceChain& chain, const RECT& area) {
   if (chain.role == SurfaceRole::Primary) {
     if (chain.screen != screen_) return;
     MarkDirty(area);
-    if (observer_) observer_->OnVisibleWrite(VisibleSurface::Primary, area, SurfaceView{chain.screen->memory.data(), chain.width, chain.height, chain.pitch, chain.format});
+    if (observer_)
+      observer_->OnVisibleWrite(
+          VisibleSurface::Primary, area,
+          SurfaceView{chain.screen->memory.data(), chain.width, chain.height, chain.pitch, chain.format});
     return;
   }
   if (shownOverlay_ == &chain) MarkDirty(OverlayToScreen(chain, area));
@@ -250,9 +253,9 @@ bool DisplayAdapter::WaitForVblank(std::unique_lock<std::mutex>& lock, std::uint
   double periodMs = 1000.0 / RefreshRate();
   double remainingMs = static_cast<double>(vblank) * periodMs - kernel::PlatformMilliseconds();
   if (remainingMs <= 0) return true;
-  auto deadline = std::chrono::steady_clock::now() +
-                  std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                      std::chrono::duration<double, std::milli>(remainingMs * GetTimeScale()));
+  auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                             std::chrono::duration<double, std::milli>(remainingMs * GetTimeScale()));
   while (std::chrono::steady_clock::now() < deadline) {
     if (stopping_ || modeSerial_ != serial) return false;
     wake_.wait_until(lock, deadline);

@@ -101,8 +101,7 @@ HRESULT SurfaceObject::BltFast(DWORD x, DWORD y, IDirectDrawSurface7* source, RE
   return DD_OK;
 }
 
-HRESULT SurfaceObject::Blt(RECT* destRect, IDirectDrawSurface7* source, RECT* sourceRect, DWORD flags,
-                           DDBLTFX* fx) {
+HRESULT SurfaceObject::Blt(RECT* destRect, IDirectDrawSurface7* source, RECT* sourceRect, DWORD flags, DDBLTFX* fx) {
   if (flags & ~kBltFlagsSupported) return DDERR_UNSUPPORTED;
   const bool fill = flags & DDBLT_COLORFILL;
   if (fill && (!fx || fx->dwSize != sizeof(DDBLTFX))) return DDERR_INVALIDPARAMS;

@@ -31,8 +31,8 @@ class SurfaceTest : public DisplayFixture {
     DisplayFixture::TearDown();
   }
   std::unique_ptr<CPictureSurface> Picture(int format, int width, int height) {
-    auto surface = std::make_unique<CPictureSurface>(format, directDraw_->Interface(), width, height,
-                                                     kSystemMemory, kPictureFlags);
+    auto surface = std::make_unique<CPictureSurface>(format, directDraw_->Interface(), width, height, kSystemMemory,
+                                                     kPictureFlags);
     EXPECT_FALSE(surface->Failed());
     return surface;
   }
@@ -54,7 +54,8 @@ TEST_F(SurfaceTest, TheTableFormatsAreTheTwelveLayoutsOfTheDisplay) {
 TEST_F(SurfaceTest, RgbToYuvTruncatesTowardZero) {
   struct Case {
     BYTE r, g, b, y, u, v;
-  } cases[] = {{0, 0, 0, 0, 128, 128}, {255, 0, 0, 65, 90, 239}, {255, 255, 255, 219, 128, 128}, {10, 200, 30, 106, 81, 56}};
+  } cases[] = {
+      {0, 0, 0, 0, 128, 128}, {255, 0, 0, 65, 90, 239}, {255, 255, 255, 219, 128, 128}, {10, 200, 30, 106, 81, 56}};
   for (const Case& c : cases) {
     YuvColour yuv = RgbToYuv(c.r, c.g, c.b);
     EXPECT_EQ(yuv.y, c.y);
@@ -84,7 +85,7 @@ TEST_F(SurfaceTest, FillConvertsTheColourIntoTheSurfacesFormat) {
     for (int y = 0; y < 3; ++y) {
       for (int x = 0; x < 6; x += 2) {
         std::vector<std::uint8_t> expected = format == kFormatUyvy ? std::vector<std::uint8_t>{128, 0, 128, 0}
-                                                                    : std::vector<std::uint8_t>{0, 128, 0, 128};
+                                                                   : std::vector<std::uint8_t>{0, 128, 0, 128};
         EXPECT_EQ(PixelBytes(*surface, x, y), expected) << format;
       }
     }
@@ -169,8 +170,13 @@ TEST_F(SurfaceTest, PutPictureExchangesRedAndBlueInTheBgrFormats) {
     int format;
     DWORD value;
   } cases[] = {
-      {1, 0x00C08010}, {3, 0x001080C0}, {2, 0x001080C0}, {4, 0x00C08010},
-      {5, 0x001080C0}, {9, (0x18u << 11) | (0x20u << 5) | 0x02u}, {8, (0x02u << 11) | (0x20u << 5) | 0x18u},
+      {1, 0x00C08010},
+      {3, 0x001080C0},
+      {2, 0x001080C0},
+      {4, 0x00C08010},
+      {5, 0x001080C0},
+      {9, (0x18u << 11) | (0x20u << 5) | 0x02u},
+      {8, (0x02u << 11) | (0x20u << 5) | 0x18u},
   };
   for (const Case& c : cases) {
     auto surface = Picture(c.format, 4, 2);
