@@ -39,11 +39,17 @@ DisplayAdapter::DisplayAdapter() {
     std::lock_guard guard(mutex);
     SyncWithDesktop();
   });
+  // A new desktop colour repaints the primary at once.
+  desktop::SetSysColorChangeNotifier([this] {
+    std::lock_guard guard(mutex);
+    SyncWithDesktop();
+  });
   presenter_ = std::thread([this] { PresenterLoop(); });
 }
 
 DisplayAdapter::~DisplayAdapter() {
   desktop::RemoveDisplayModeListener(listenerId_);
+  desktop::SetSysColorChangeNotifier(nullptr);
   {
     std::lock_guard guard(mutex);
     stopping_ = true;
