@@ -182,9 +182,18 @@ bool ReadJpegInfo(const std::uint8_t* data, std::size_t size, JpegInfo& info, st
 
 int ReducedJpegSide(int side, int reduction) { return (side + reduction - 1) / reduction; }
 
+namespace {
+
+bool ReducedSideServes(int reducedSide, int targetSide) {
+  return reducedSide == targetSide || 2LL * reducedSide >= 3LL * targetSide;
+}
+
+}  // namespace
+
 int ChooseJpegReduction(int width, int height, int targetWidth, int targetHeight) {
   for (int reduction : {8, 4, 2}) {
-    if (ReducedJpegSide(width, reduction) >= targetWidth && ReducedJpegSide(height, reduction) >= targetHeight) {
+    if (ReducedSideServes(ReducedJpegSide(width, reduction), targetWidth) &&
+        ReducedSideServes(ReducedJpegSide(height, reduction), targetHeight)) {
       return reduction;
     }
   }

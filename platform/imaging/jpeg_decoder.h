@@ -20,8 +20,10 @@ struct JpegInfo {
 // compressed data (a truncated file).
 bool ReadJpegInfo(const std::uint8_t* data, std::size_t size, JpegInfo& info, std::string& error);
 
-// The largest reduction (8, 4, 2, or 1 for none) at which a width x height picture still
-// decodes to at least targetWidth x targetHeight.
+// The largest reduction (8, 4, 2, or 1 for none) at which a width x height picture decodes to
+// exactly targetWidth x targetHeight, or to at least 1.5 times as much on each side. A reduced
+// decode keeps detail near its own pixel size that a further reduction by a factor close to 1
+// cannot average away; from 1.5 on, the area average does it.
 int ChooseJpegReduction(int width, int height, int targetWidth, int targetHeight);
 
 // The size of a width x height picture decoded at 1/reduction: each side rounded up.

@@ -50,7 +50,14 @@ toff_t SeekFile(thandle_t handle, toff_t offset, int whence) {
 
 int CloseFile(thandle_t) { return 0; }
 toff_t FileSize(thandle_t handle) { return static_cast<MemoryFile*>(handle)->size; }
-int MapFile(thandle_t, void**, toff_t*) { return 0; }
+// libtiff maps files read-only (PROT_READ) and never writes into the mapping, so the caller's
+// bytes serve as the mapping. Strips and tiles are then read in place, without copies.
+int MapFile(thandle_t handle, void** base, toff_t* size) {
+  auto* file = static_cast<MemoryFile*>(handle);
+  *base = const_cast<std::uint8_t*>(file->data);
+  *size = file->size;
+  return 1;
+}
 void UnmapFile(thandle_t, void*, toff_t) {}
 
 struct Messages {
@@ -75,8 +82,7 @@ std::unique_ptr<TIFF, TiffCloser> OpenInMemory(MemoryFile& file, Messages& messa
   TIFFOpenOptionsSetMaxSingleMemAlloc(options, kMaxLibraryAllocation);
   TIFFOpenOptionsSetErrorHandlerExtR(options, OnError, &messages);
   TIFFOpenOptionsSetWarningHandlerExtR(options, OnWarning, nullptr);
-  // "m": never map; the data is only read through ReadFile.
-  TIFF* tiff = TIFFClientOpenExt("picture", "rm", &file, ReadFile, WriteFile, SeekFile, CloseFile, FileSize, MapFile,
+  TIFF* tiff = TIFFClientOpenExt("picture", "r", &file, ReadFile, WriteFile, SeekFile, CloseFile, FileSize, MapFile,
                                  UnmapFile, options);
   TIFFOpenOptionsFree(options);
   return std::unique_ptr<TIFF, TiffCloser>(tiff);

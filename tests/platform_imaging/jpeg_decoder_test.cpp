@@ -73,15 +73,23 @@ TEST(JpegDecoder, ReducedDecodesRoundSidesUpAndKeepTheContent) {
   EXPECT_FALSE(DecodeJpegReduced(bytes.data(), bytes.size(), 3, image, error));
 }
 
-TEST(JpegDecoder, ChoosesTheLargestReductionThatStillCoversTheTarget) {
+TEST(JpegDecoder, ChoosesTheLargestReductionThatLeavesRoomToAverage) {
   using platform::imaging::ChooseJpegReduction;
-  EXPECT_EQ(ChooseJpegReduction(6000, 4000, 1620, 1080), 2);  // 1/4 would give 1500 x 1000
-  EXPECT_EQ(ChooseJpegReduction(6000, 4000, 750, 500), 8);
-  EXPECT_EQ(ChooseJpegReduction(6000, 4000, 751, 500), 4);
-  EXPECT_EQ(ChooseJpegReduction(1001, 1001, 126, 126), 8) << "1/8 of 1001 is 126 after rounding up";
-  EXPECT_EQ(ChooseJpegReduction(1000, 1000, 126, 126), 4) << "1/8 of 1000 is 125";
-  EXPECT_EQ(ChooseJpegReduction(200, 150, 200, 150), 1);
-  EXPECT_EQ(ChooseJpegReduction(200, 150, 400, 300), 1);
+  struct Case {
+    int width, height, targetWidth, targetHeight, reduction;
+  };
+  for (Case c : {Case{6000, 4000, 1620, 1080, 2},  // 3000 x 2000: 1.85 times the target
+                 Case{6000, 4000, 750, 500, 8},    // exactly the target
+                 Case{6000, 4000, 751, 500, 4},
+                 Case{1001, 1001, 126, 126, 8},  // 1/8 of 1001 rounds up to 126
+                 Case{1000, 1000, 126, 126, 4},
+                 Case{640, 480, 150, 112, 2},   // 1/4 would be only 1.07 times the target
+                 Case{640, 480, 600, 450, 1},   // 1/2 likewise
+                 Case{640, 480, 213, 160, 2},   // 1/2 is 1.5 times the target
+                 Case{200, 150, 200, 150, 1}, Case{200, 150, 400, 300, 1}}) {
+    EXPECT_EQ(ChooseJpegReduction(c.width, c.height, c.targetWidth, c.targetHeight), c.reduction)
+        << c.width << "x" << c.height << " for " << c.targetWidth << "x" << c.targetHeight;
+  }
 }
 
 TEST(JpegDecoder, HeaderReportsTheFullSizeAndRejectsTruncatedFiles) {
