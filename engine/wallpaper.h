@@ -73,6 +73,10 @@ class CWallpaper : public CPictureList {
   bool AbortRequested() const;
   // BltFast with DDBLTFAST_WAIT of `source` (left, top, right, bottom) to (x, y) of `target`.
   static bool Copy(CSurface* target, LONG x, LONG y, CSurface* source, const RECT& sourceRect);
+  // Fills a surface of the flip chain with a colour (0x00RRGGBB) in the overlay's format,
+  // waiting for a pending flip first: a plain fill right after a flip finds the chain still
+  // flipping and fails.
+  bool FillChainSurface(CSurface* target, DWORD colour);
   // Flip of the overlay (no target) with DDFLIP_WAIT, or with the flags given.
   bool Flip(DWORD flags);
   bool Flip();
