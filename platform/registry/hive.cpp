@@ -28,18 +28,25 @@ bool IsValidValueName(std::string_view name) {
 
 Hive::Hive() { keys_.emplace(std::string(), Key{}); }
 
-bool Hive::HasKey(std::string_view path) const { return keys_.count(FoldCase(path)) != 0; }
+bool Hive::HasKey(std::string_view path) const {
+  std::string folded = FoldCase(path);
+  if (keys_.count(folded) != 0) return true;
+  // Keys below this one sort right after "<path>\\".
+  folded += '\\';
+  auto below = keys_.lower_bound(folded);
+  return below != keys_.end() && below->first.starts_with(folded);
+}
 
 bool Hive::AddKey(std::string_view path) {
-  if (path.empty()) return false;
-  bool added = false;
-  for (std::size_t end = path.find('\\');; end = path.find('\\', end + 1)) {
-    std::string_view prefix = path.substr(0, end);
-    auto [it, inserted] = keys_.try_emplace(FoldCase(prefix));
-    if (inserted) it->second.path = std::string(prefix);
-    added = added || inserted;
-    if (end == std::string_view::npos) return added;
-  }
+  if (HasKey(path)) return false;
+  EntryOf(path);
+  return true;
+}
+
+Hive::Key& Hive::EntryOf(std::string_view path) {
+  auto [it, inserted] = keys_.try_emplace(FoldCase(path));
+  if (inserted) it->second.path = std::string(path);
+  return it->second;
 }
 
 const RegistryValue* Hive::FindValue(std::string_view keyPath, std::string_view name) const {
@@ -49,12 +56,14 @@ const RegistryValue* Hive::FindValue(std::string_view keyPath, std::string_view 
   return value == key->second.values.end() ? nullptr : &value->second.value;
 }
 
-void Hive::SetValue(std::string_view keyPath, std::string_view name, RegistryValue value) {
-  AddKey(keyPath);
-  auto& values = keys_[FoldCase(keyPath)].values;
-  auto [it, inserted] = values.try_emplace(FoldCase(name));
+void Hive::SetValue(Key& key, std::string_view name, RegistryValue value) {
+  auto [it, inserted] = key.values.try_emplace(FoldCase(name));
   if (inserted) it->second.name = std::string(name);
   it->second.value = std::move(value);
+}
+
+void Hive::SetValue(std::string_view keyPath, std::string_view name, RegistryValue value) {
+  SetValue(EntryOf(keyPath), name, std::move(value));
 }
 
 bool Hive::DeleteValue(std::string_view keyPath, std::string_view name) {

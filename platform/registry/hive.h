@@ -31,6 +31,8 @@ bool IsValidKeyPath(std::string_view path);
 // and carriage return.
 bool IsValidValueName(std::string_view name);
 
+// Keys are kept by their full paths. A key's ancestors exist without entries of their own,
+// so every operation costs in proportion to the length of the path it names.
 class Hive {
  public:
   struct NamedValue {
@@ -46,16 +48,21 @@ class Hive {
 
   Hive();
 
+  // True for a key that was created and for every key above one.
   bool HasKey(std::string_view path) const;
-  // Adds the key and every missing ancestor; true when anything was added.
+  // Creates the key; true when it did not exist before.
   bool AddKey(std::string_view path);
+  // The entry of the key, created when it has none yet.
+  Key& EntryOf(std::string_view path);
   const RegistryValue* FindValue(std::string_view keyPath, std::string_view name) const;
-  // Adds the key when it is missing. An existing value keeps the letter case of its name.
+  // An existing value keeps the letter case of its name.
+  static void SetValue(Key& key, std::string_view name, RegistryValue value);
+  // Creates the key when it is missing.
   void SetValue(std::string_view keyPath, std::string_view name, RegistryValue value);
   // False when there was no such value.
   bool DeleteValue(std::string_view keyPath, std::string_view name);
 
-  // Every key, the root ("") first, each parent before its children.
+  // The keys that were created, the root ("") first, each before the keys below it.
   const std::map<std::string, Key>& Keys() const { return keys_; }
   bool operator==(const Hive&) const = default;
 

@@ -92,7 +92,7 @@ class HiveParser {
   }
 
   bool Fail(std::string reason) {
-    result_.errorLine = lineNumber_;
+    result_.errorLine = lineNumber_ > 0 ? lineNumber_ : 1;
     result_.error = std::move(reason);
     return false;
   }
@@ -105,14 +105,12 @@ class HiveParser {
     if (!name.empty() && (!ConsumePrefix(name, "\\") || name.empty() || !IsValidKeyPath(name))) {
       return Fail("invalid key path");
     }
-    hive_.AddKey(name);
-    section_ = name;
-    inSection_ = true;
+    section_ = &hive_.EntryOf(name);
     return true;
   }
 
   bool ParseValueLine(std::string_view line) {
-    if (!inSection_) return Fail("a value before the first section");
+    if (!section_) return Fail("a value before the first section");
     std::string name;
     if (line.front() == '"') {
       if (!ParseQuoted(line, name)) return false;
@@ -123,7 +121,7 @@ class HiveParser {
     if (!ConsumePrefix(line, "=")) return Fail("expected '=' after the value name");
     RegistryValue value;
     if (!ParseData(TrimLeft(line), value)) return false;
-    hive_.SetValue(section_, name, std::move(value));
+    Hive::SetValue(*section_, name, std::move(value));
     return true;
   }
 
@@ -224,9 +222,8 @@ class HiveParser {
   std::string_view rest_;
   std::string_view root_;
   std::size_t lineNumber_ = 0;
-  bool inSection_ = false;
-  std::string section_;
   Hive hive_;
+  Hive::Key* section_ = nullptr;  // the key of the latest section line
   HiveParseResult result_;
 };
 

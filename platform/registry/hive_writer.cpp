@@ -1,5 +1,5 @@
 // Writes the text form of a hive (grammar in hive_text.h): one section per key, values in
-// name order, long byte lists wrapped below 80 columns.
+// name order, long byte lists continued on the next line before they pass 76 columns.
 #include <cstdio>
 
 #include "platform/registry/hive_text.h"
