@@ -7,7 +7,7 @@
 #include "platform/imaging/decoded_image.h"
 #include "reader_test_support.h"
 
-// Fixture specs name only the fields they set.
+// Fixture layouts name only the fields they set.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
 namespace readers_test {
@@ -30,7 +30,7 @@ constexpr std::uint32_t Opaque(std::uint32_t rgb) { return 0xFF000000 | rgb; }
 
 struct BmpCase {
   std::string name;
-  BitmapSpec spec;
+  BitmapLayout layout;
   int width;
   int height;
   std::vector<std::uint32_t> pixels;  // 0xAARRGGBB, top row first
@@ -113,7 +113,7 @@ std::vector<BmpCase> ValidCases() {
 TEST(BmpReader, DecodesEachVariantToKnownPixels) {
   for (const BmpCase& c : ValidCases()) {
     SCOPED_TRACE(c.name);
-    const DecodeResult result = Decode(DecodeBmp, BmpFile(c.spec));
+    const DecodeResult result = Decode(DecodeBmp, BmpFile(c.layout));
     ASSERT_TRUE(result.decoded) << result.error;
     EXPECT_EQ(result.picture.width, c.width);
     EXPECT_EQ(result.picture.height, c.height);
@@ -158,7 +158,7 @@ TEST(BmpReader, RefusesMalformedFiles) {
 TEST(BmpReader, DamagedFilesFailCleanly) {
   for (const BmpCase& c : ValidCases()) {
     SCOPED_TRACE(c.name);
-    ExpectCleanUnderDamage("bmp", DecodeBmp, BmpFile(c.spec));
+    ExpectCleanUnderDamage("bmp", DecodeBmp, BmpFile(c.layout));
   }
 }
 
