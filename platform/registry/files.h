@@ -1,0 +1,30 @@
+// Internal: the file operations the registry and the autostart entries share, and where
+// they live.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/registry/unique_fd.h"
+
+namespace platform::registry {
+
+// $XDG_CONFIG_HOME when it is an absolute path, else ~/.config.
+std::string ConfigHome();
+// The folder of the hive files: <config home>/vellora.
+std::string RegistryDirectory();
+// The user's autostart entries: <config home>/autostart.
+std::string AutostartDirectory();
+
+std::string DirectoryOf(const std::string& path);
+// Creates the folder and its missing parents (mode 0700). False with errno on failure.
+bool MakeDirectories(const std::string& path);
+// Reads from `fd` to its end. False with errno on failure.
+bool ReadToEnd(int fd, std::string& text);
+// Replaces the file at `path` with `content` so that a reader sees either the old or the
+// new file whole: a hidden temporary file in the same folder, flushed to disk, renamed
+// over `path`, the folder flushed. Answers the new file, still open, or an invalid
+// descriptor with errno set.
+UniqueFd WriteFileAtomically(const std::string& path, std::string_view content);
+
+}  // namespace platform::registry
