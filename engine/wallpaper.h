@@ -160,7 +160,7 @@ class CWallpaper : public CPictureList {
   void SetTransitionState(LONG state);
   void StartShowUnlessStopRequested();
   int NextBuiltinPicture();
-  bool DecodeCurrentPicture(CxImage& image);
+  bool DecodeCurrentPicture(CxImage& image, bool& fromList);
   bool MakePictureSurface(DWORD width, DWORD height);
   bool RunPresenter(int represent);
   void KeepPlacementInside(LONG screenW, LONG screenH);

@@ -6,7 +6,7 @@
 #include "display/surfaces.h"
 #include "engine/picture_sizing.h"
 #include "engine/wallpaper.h"
-#include "imaging/ximage.h"
+#include "platform/imaging/cximage.h"
 #include "res/builtin_pictures.h"
 
 namespace {
@@ -19,7 +19,7 @@ constexpr DWORD kBlack = 0x000000;
 bool DecodeBuiltinPicture(int id, CxImage& image) {
   const auto bytes = res::FindBuiltinPicture(id);
   if (bytes.empty()) return false;
-  return image.Decode(bytes.data(), static_cast<DWORD>(bytes.size()), CXIMAGE_FORMAT_JPG) && image.IsValid();
+  return image.Decode(bytes.data(), bytes.size()) && image.IsValid();
 }
 
 }  // namespace
@@ -36,10 +36,11 @@ int CWallpaper::NextBuiltinPicture() {
   return res::kEmptyFolderPictureB;
 }
 
-bool CWallpaper::DecodeCurrentPicture(CxImage& image) {
+bool CWallpaper::DecodeCurrentPicture(CxImage& image, bool& fromList) {
   const std::optional<std::string> path = CurrentPicturePath();
-  if (!path) return DecodeBuiltinPicture(NextBuiltinPicture(), image);
-  if (image.Load(path->c_str(), CXIMAGE_FORMAT_UNKNOWN) && image.IsValid()) {
+  fromList = path.has_value();
+  if (!fromList) return DecodeBuiltinPicture(NextBuiltinPicture(), image);
+  if (image.Load(path->c_str()) && image.IsValid()) {
     StorePictureIndex();
     return true;
   }
@@ -69,7 +70,8 @@ bool CWallpaper::MakePictureSurface(DWORD width, DWORD height) {
 
 bool CWallpaper::LoadCurrentPicture() {
   CxImage image;
-  if (!DecodeCurrentPicture(image)) return false;
+  bool fromList = false;
+  if (!DecodeCurrentPicture(image, fromList)) return false;
 
   const engine::SizingInput input{image.GetWidth(),
                                   image.GetHeight(),
@@ -83,7 +85,7 @@ bool CWallpaper::LoadCurrentPicture() {
   const engine::SizedPicture sized = engine::SizePicture(input);
   shrunk = sized.shrunk;
   if (sized.resampleWidth != image.GetWidth() || sized.resampleHeight != image.GetHeight()) {
-    image.Resample(sized.resampleWidth, sized.resampleHeight, 0);
+    image.Resample(static_cast<long>(sized.resampleWidth), static_cast<long>(sized.resampleHeight), 0);
   }
   pictureWidth = sized.width;
   pictureHeight = sized.height;
@@ -91,5 +93,8 @@ bool CWallpaper::LoadCurrentPicture() {
   if (!MakePictureSurface(sized.width, sized.height)) return false;
   if (PutPicture(pictureSurface, image, kBlack)) return true;
   ReleasePictureSurface();  // a failed load leaves no picture surface
+  // A file whose header read well but whose pixels do not decode is skipped like any
+  // unreadable file, so the next attempt does not stall on it.
+  if (fromList && !image.IsValid()) AdvanceAfterFailedLoad();
   return false;
 }
