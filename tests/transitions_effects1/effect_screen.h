@@ -17,10 +17,10 @@ constexpr int kXrgb32 = 1;  // pixel-format index of a 32-bit overlay without al
 constexpr int kUyvy = 10;   // a 4:2:2 YUV overlay: the effects step by 2 pixels
 
 // The old picture shows a different colour at every pixel, and so does the new one; no pixel
-// of one equals a pixel of the other or the desktop colour.
+// of one equals a pixel of the other or the desktop colour. (32-bit screens; on a YUV screen
+// each pixel pair carries its picture, column and row.)
 std::uint32_t OldPixel(int x, int y);
 std::uint32_t NewPixel(int x, int y);
-constexpr std::uint32_t kDesktopColour = 0x00102030;
 
 // The front buffer as it was after one recorded event, in the surface's own bytes.
 struct Snapshot {
@@ -59,9 +59,9 @@ class EffectScreen {
   const ScreenSetup& Setup() const { return setup_; }
 
   // Events recorded since the screen was made (or since ClearEvents).
-  const std::vector<Event>& Events() const;
+  std::vector<Event> Events() const;
   void ClearEvents();
-  std::vector<const Event*> Flips() const;
+  std::vector<Event> Flips() const;
   std::vector<RECT> WrittenAreas() const;
   int PrimingFlips() const { return setup_.backBuffers + 1; }
 

@@ -172,16 +172,18 @@ TEST_P(Diagonals, BlocksAreUncoveredLineByLineFromTheirCorner) {
 
     const int s = setup.formatIndex == kUyvy ? 2 : 1;
     const int blocksWide = setup.width / s, blocksHigh = setup.height / s;
+    // A walk whose start is pulled back inside the screen may take one block of the next line
+    // early; no block comes later than that.
     std::set<std::pair<int, int>> drawn;
-    int lastLine = -1000000;
+    int furthestLine = -1000000;
     for (const RECT& r : screen.WrittenAreas()) {
       ASSERT_EQ(r.right - r.left, s);
       ASSERT_EQ(r.bottom - r.top, s);
       const std::pair<int, int> block{r.left / s, r.top / s};
       if (!drawn.insert(block).second) continue;  // a block drawn again adds nothing
       const int line = c.line(block.first, block.second);
-      ASSERT_GE(line, lastLine) << "block (" << block.first << ", " << block.second << ") came too late";
-      lastLine = line;
+      ASSERT_GE(line, furthestLine - 1) << "block (" << block.first << ", " << block.second << ") came too late";
+      furthestLine = std::max(furthestLine, line);
     }
     for (int by = 0; by < blocksHigh; ++by) {
       for (int bx = 0; bx < blocksWide; ++bx) {

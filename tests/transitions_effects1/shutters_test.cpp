@@ -40,7 +40,7 @@ TEST_P(Shutters, FrameJAddsTheJthLineOfEveryPeriodAndTheFirstLineIsLeftToThePres
   const auto flips = screen.Flips();
   ASSERT_EQ(static_cast<int>(flips.size()), screen.PrimingFlips() + c.period - 1);
   for (int j = 1; j < c.period; ++j) {
-    const std::string wrong = FirstMismatch(flips[screen.PrimingFlips() + j - 1]->front, [&](int x, int y) -> Pixel {
+    const std::string wrong = FirstMismatch(flips[screen.PrimingFlips() + j - 1].front, [&](int x, int y) -> Pixel {
       const int phase = (c.columns ? x : y) % c.period;
       return phase >= 1 && phase <= j ? NewPixel(x, y) : OldPixel(x, y);
     });
@@ -101,11 +101,11 @@ TEST_P(Intercross, StripesSlideInOverThePlainDesktopColour) {
 
   // Priming and the first frame show only the desktop colour.
   for (int k = 0; k <= screen.PrimingFlips(); ++k) {
-    EXPECT_EQ(FirstMismatch(flips[k]->front, [&](int, int) -> Pixel { return colour; }), "") << "flip " << k;
+    EXPECT_EQ(FirstMismatch(flips[k].front, [&](int, int) -> Pixel { return colour; }), "") << "flip " << k;
   }
   // The frame at a = 20.
   const int a = 20;
-  const std::string wrong = FirstMismatch(flips[screen.PrimingFlips() + 2]->front, [&](int x, int y) -> Pixel {
+  const std::string wrong = FirstMismatch(flips[screen.PrimingFlips() + 2].front, [&](int x, int y) -> Pixel {
     const int across = c.bands ? y : x;
     int stripe = -1;
     for (std::size_t i = 0; i + 1 < c.bounds.size(); ++i) {
@@ -120,7 +120,7 @@ TEST_P(Intercross, StripesSlideInOverThePlainDesktopColour) {
     return y >= c.height - a ? NewPixel(x, y - (c.height - a)) : colour;
   });
   EXPECT_EQ(wrong, "");
-  EXPECT_TRUE(flips.back()->front == screen.NewPicture());
+  EXPECT_TRUE(flips.back().front == screen.NewPicture());
 }
 
 INSTANTIATE_TEST_SUITE_P(BandsAndColumns, Intercross, testing::ValuesIn(kIntercross),

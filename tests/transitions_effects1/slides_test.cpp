@@ -53,11 +53,11 @@ TEST_P(Slides, EveryFrameShowsTheNewPictureMovedInByItsDistanceThenTheWholePictu
     ASSERT_EQ(static_cast<int>(flips.size()), screen.PrimingFlips() + frames + 1);
     for (int k = 1; k <= frames; ++k) {
       const int a = c.distance(k, w, h);
-      const std::string wrong = FirstMismatch(flips[screen.PrimingFlips() + k - 1]->front,
+      const std::string wrong = FirstMismatch(flips[screen.PrimingFlips() + k - 1].front,
                                               [&](int x, int y) -> Pixel { return c.pixel(x, y, a, w, h); });
       ASSERT_EQ(wrong, "") << "frame " << k << ", a = " << a;
     }
-    EXPECT_TRUE(flips.back()->front == screen.NewPicture());
+    EXPECT_TRUE(flips.back().front == screen.NewPicture());
   }
 }
 
@@ -113,7 +113,7 @@ TEST_P(Pushes, PullMovesTheOldPictureByExactlyTheDistance) {
   const int frames = horizontal ? w : h;
   ASSERT_EQ(static_cast<int>(flips.size()), screen.PrimingFlips() + frames);  // no final copy
   for (int a = 0; a < frames; ++a) {
-    const std::string wrong = FirstMismatch(flips[screen.PrimingFlips() + a]->front,
+    const std::string wrong = FirstMismatch(flips[screen.PrimingFlips() + a].front,
                                             [&](int x, int y) -> Pixel { return c.pulled(x, y, a, w, h); });
     ASSERT_EQ(wrong, "") << "a = " << a;
   }
@@ -128,11 +128,11 @@ TEST_P(Pushes, MoveShiftsEachBufferByTheSumOfItsFrames) {
   const auto flips = screen.Flips();
   const int first = screen.PrimingFlips();
   // The buffer of frame 2 took only frame 0 before (distance 0): it looks like the pull.
-  EXPECT_EQ(FirstMismatch(flips[first + 2]->front, [&](int x, int y) -> Pixel { return c.pulled(x, y, 2, w, h); }),
+  EXPECT_EQ(FirstMismatch(flips[first + 2].front, [&](int x, int y) -> Pixel { return c.pulled(x, y, 2, w, h); }),
             "");
-  EXPECT_EQ(FirstMismatch(flips[first + 3]->front, [&](int x, int y) -> Pixel { return c.movedAtThree(x, y, w, h); }),
+  EXPECT_EQ(FirstMismatch(flips[first + 3].front, [&](int x, int y) -> Pixel { return c.movedAtThree(x, y, w, h); }),
             "");
-  EXPECT_FALSE(flips.back()->front == screen.NewPicture());  // the presentation routine completes it
+  EXPECT_FALSE(flips.back().front == screen.NewPicture());  // the presentation routine completes it
 }
 
 INSTANTIATE_TEST_SUITE_P(FourDirections, Pushes, testing::ValuesIn(kPushes),
@@ -149,14 +149,14 @@ TEST(ScreenDoors, CloseScreenBringsBothHalvesInAndLeavesTheCentreColumnToTheFina
   ASSERT_EQ(static_cast<int>(flips.size()), screen.PrimingFlips() + m + 1);
   for (int a = 0; a < m; ++a) {
     const std::string wrong =
-        FirstMismatch(flips[screen.PrimingFlips() + a]->front, [&](int x, int y) -> Pixel {
+        FirstMismatch(flips[screen.PrimingFlips() + a].front, [&](int x, int y) -> Pixel {
           if (x < a) return NewPixel(m - a + x, y);
           if (x >= w - a) return NewPixel(d + x - (w - a), y);
           return OldPixel(x, y);
         });
     ASSERT_EQ(wrong, "") << "a = " << a;
   }
-  EXPECT_TRUE(flips.back()->front == screen.NewPicture());
+  EXPECT_TRUE(flips.back().front == screen.NewPicture());
 }
 
 TEST(ScreenDoors, OpenScreenMovesTheOldHalvesOutAndUncoversTheMiddle) {
@@ -168,7 +168,7 @@ TEST(ScreenDoors, OpenScreenMovesTheOldHalvesOutAndUncoversTheMiddle) {
   ASSERT_EQ(static_cast<int>(flips.size()), screen.PrimingFlips() + m);  // no final copy
   for (int a = 0; a < m; ++a) {
     const std::string wrong =
-        FirstMismatch(flips[screen.PrimingFlips() + a]->front, [&](int x, int y) -> Pixel {
+        FirstMismatch(flips[screen.PrimingFlips() + a].front, [&](int x, int y) -> Pixel {
           if (x < m - a) return OldPixel(x + a, y);
           if (x >= d + a) return OldPixel(x - a, y);
           if (x >= m - a && x < m + a) return NewPixel(x, y);
