@@ -3,6 +3,7 @@
 // has filled the chain the screen is exactly the new picture.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,9 @@ struct CompletionCase {
   DWORD id;
   ScreenSetup setup;
 };
+void PrintTo(const CompletionCase& c, std::ostream* out) {
+  *out << transitions::FindTransition(c.id)->effectName << " on " << c.setup.width << " x " << c.setup.height;
+}
 
 std::vector<CompletionCase> AllCases() {
   const std::vector<ScreenSetup> setups = {
