@@ -150,8 +150,10 @@ class CWallpaper : public CPictureList {
   CRITICAL_SECTION* wallpaperLock = nullptr;  // guards the transition state
   RECT* visiblePart = nullptr;  // picture coordinates of the part on screen
   RECT* placement = nullptr;    // screen coordinates where the picture is drawn
-  LONG scrollX = 0;             // picture coordinates of the screen's left and top edge
-  LONG scrollY = 0;
+  // Picture coordinates of the screen's left and top edge for a picture larger than the
+  // screen; moved by the presentation routines and by the pan and auto-move workers.
+  std::atomic<LONG> scrollX{0};
+  std::atomic<LONG> scrollY{0};
   DWORD screenWidth = 0;
   DWORD screenHeight = 0;
   DWORD pictureWidth = 0;

@@ -192,7 +192,7 @@ TEST_F(Scroll, AnAbortDuringTheCircuitAnswersTrue) {
   bool shown = false;
   std::thread worker([&] { shown = w.PresentCurrent(0); });
   while (w.transitionState.load() != kTransitionRunning) std::this_thread::yield();
-  while (w.visiblePart->left < 100) std::this_thread::yield();
+  while (w.scrollX.load() < 100) std::this_thread::yield();
   w.RequestAbort();
   worker.join();
   EXPECT_TRUE(shown);
@@ -210,7 +210,7 @@ TEST_F(Scroll, LostSurfacesEndTheScrollWithoutAPicture) {
   bool shown = true;
   std::thread worker([&] { shown = w.PresentCurrent(0); });
   while (w.transitionState.load() != kTransitionRunning) std::this_thread::yield();
-  while (w.visiblePart->left < 20) std::this_thread::yield();
+  while (w.scrollX.load() < 20) std::this_thread::yield();
   platform::desktop::SetDisplayMode(platform::desktop::DisplayMode{48, 32, 32, 60});
   worker.join();
   EXPECT_FALSE(shown);
