@@ -172,9 +172,10 @@ TEST_F(Scroll, LargePictureTravelsAroundItsRim) {
 TEST_F(Scroll, AStopRequestedWhileLoadingEndsTheCircuitAtItsFirstFrame) {
   StartDisplay(kScreenW, kScreenH);
   AddPicture("large.bmp", 70, 52);
+  // Transitions on, but the list names no effect: the frames seen are the circuit's alone.
   settings_.transitionsOn = true;
   settings_.transitionCount = 1;
-  settings_.transitionList[0] = 1;
+  settings_.transitionList[0] = 0;
   CWallpaper& w = MakeWallpaper();
   w.RequestAbort();
   EXPECT_EQ(w.transitionState.load(), kTransitionIdle) << "nothing runs: nothing to stop";
