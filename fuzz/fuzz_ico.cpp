@@ -7,8 +7,9 @@
 #include "platform/imaging/decoded_image.h"
 
 #ifdef VELLORA_FUZZ_PNG_STAND_IN
-// FUZZ BUILD ONLY: no platform source defines the PNG decoder yet (see fuzz/CMakeLists.txt),
-// so icons holding PNG images are refused here; the bitmap path is fuzzed in full.
+// FUZZ BUILD ONLY, when configured with -DCMAKE_CXX_FLAGS=-DVELLORA_FUZZ_PNG_STAND_IN: icons
+// holding PNG images are refused here instead of reaching the PNG decoder, so that a run
+// explores the icon directory and bitmap paths alone.
 namespace platform::imaging {
 bool DecodePng(const std::uint8_t*, std::size_t, DecodedImage&, std::string& error) {
   error = "PNG decoder not linked into this fuzz build";

@@ -324,6 +324,7 @@ bool ReadLayout(const DibSource& source, DibLayout& layout, std::string& error) 
 bool DecodeRlePicture(const DibLayout& layout, DecodedImage& out, std::string& error) {
   // The stream may end the picture at once, so its length bounds nothing.
   if (!AllocatePicture(static_cast<std::uint64_t>(layout.header.width), layout.order.rows, out, error)) return false;
+  FillOpaqueBlack(out);
   return DecodeRle(layout.pixels, layout.pixelBytes, layout.header.bitCount, layout.order, layout.palette, out,
                    error);
 }
@@ -346,7 +347,9 @@ bool DecodeUncompressedPicture(const DibLayout& layout, DecodedImage& out, std::
     MakeOpaque(out);
     alphaUsed = false;
   }
-  if (layout.iconMask && !alphaUsed && maskPresent) ApplyIconMask(layout.pixels + colourBytes, layout.order, out);
+  const bool masked = layout.iconMask && !alphaUsed && maskPresent;
+  if (masked) ApplyIconMask(layout.pixels + colourBytes, layout.order, out);
+  out.hasAlpha = (alphaUsed || masked) && AnyAlphaBelowOpaque(out);
   return true;
 }
 
@@ -356,11 +359,8 @@ bool DecodeDib(const DibSource& source, DecodedImage& out, std::string& error) {
   DibLayout layout;
   if (!ReadLayout(source, layout, error)) return false;
   const std::uint32_t compression = layout.header.compression;
-  const bool decoded = compression == kBiRle8 || compression == kBiRle4 ? DecodeRlePicture(layout, out, error)
-                                                                          : DecodeUncompressedPicture(layout, out, error);
-  if (!decoded) return false;
-  out.hasAlpha = AnyAlphaBelowOpaque(out);
-  return true;
+  if (compression == kBiRle8 || compression == kBiRle4) return DecodeRlePicture(layout, out, error);
+  return DecodeUncompressedPicture(layout, out, error);
 }
 
 }  // namespace platform::imaging::readers

@@ -2,8 +2,10 @@
 // the alpha summary and the guard that turns an exhausted heap into a plain failure.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <string>
 
@@ -27,15 +29,28 @@ inline bool Fail(std::string& error, const char* reason) {
 inline std::uint8_t Expand5(unsigned value) { return static_cast<std::uint8_t>((value << 3) | (value >> 2)); }
 
 // Checks the size against the decoders' limit before anything is allocated, then gives
-// `out` width x height opaque black pixels.
+// `out` width x height pixels, all zero: every reader writes each pixel it keeps, except
+// run-length bitmaps, which paint their background first.
 inline bool AllocatePicture(std::uint64_t width, std::uint64_t height, DecodedImage& out, std::string& error) {
   if (!AcceptableSize(width, height)) return Fail(error, "picture size out of range");
   out.width = static_cast<int>(width);
   out.height = static_cast<int>(height);
   out.hasAlpha = false;
   out.bgra.assign(static_cast<std::size_t>(width * height * 4), 0);
-  for (std::size_t i = 3; i < out.bgra.size(); i += 4) out.bgra[i] = 255;
   return true;
+}
+
+// Opaque black everywhere, copied in doubling blocks.
+inline void FillOpaqueBlack(DecodedImage& picture) {
+  std::uint8_t* pixels = picture.bgra.data();
+  const std::size_t size = picture.bgra.size();
+  if (size < 4) return;
+  pixels[3] = 255;
+  for (std::size_t filled = 4; filled < size;) {
+    const std::size_t block = std::min(filled, size - filled);
+    std::memcpy(pixels + filled, pixels, block);
+    filled += block;
+  }
 }
 
 inline std::uint8_t* PictureRow(DecodedImage& out, std::size_t y) {

@@ -133,8 +133,10 @@ bool DecodeTga(const std::uint8_t* data, std::size_t size, DecodedImage& out, st
     }
     if (!readers::AllocatePicture(header.width, header.height, out, error)) return false;
     if (!DecodePixels(in, header, map, out, error)) return false;
-    if (readers::AllAlphaZero(out)) readers::MakeOpaque(out);  // an alpha channel nobody filled in
-    out.hasAlpha = readers::AnyAlphaBelowOpaque(out);
+    if (header.attributeBits()) {
+      if (readers::AllAlphaZero(out)) readers::MakeOpaque(out);  // an alpha channel nobody filled in
+      out.hasAlpha = readers::AnyAlphaBelowOpaque(out);
+    }
     return true;
   });
 }
