@@ -8,7 +8,8 @@ namespace platform::gdi {
 
 // How a device context stores a colour in memory. Device contexts write colours in the
 // standard order of their depth: 32 bits 0x00RRGGBB (byte 3 untouched), 24 bits B, G, R,
-// 16 bits 5-5-5 (red 10-14) or 5-6-5 (red 11-15).
+// 16 bits 5-5-5 (red 10-14, bit 15 untouched) or 5-6-5 (red 11-15). 16-bit pixels are stored
+// in the machine's byte order.
 enum class PixelLayout {
   Xrgb8888,  // 32-bit
   Rgb888,    // 24-bit, bytes B, G, R

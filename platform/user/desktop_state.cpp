@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/user/system_params.h"
+#include "platform/user/user.h"
 
 namespace platform::desktop {
 namespace {
@@ -96,6 +97,7 @@ BOOL SetSysColors(int count, const int* elements, const COLORREF* values) {
     }
     notifier = State().colourNotifier;
   }
+  SendNotifyMessage(HWND_BROADCAST, WM_SYSCOLORCHANGE, 0, 0);
   if (notifier) notifier();
   return TRUE;
 }

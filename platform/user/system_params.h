@@ -9,7 +9,8 @@ constexpr int COLOR_BACKGROUND = 1;
 constexpr int COLOR_DESKTOP = COLOR_BACKGROUND;
 
 DWORD GetSysColor(int element);
-// Changes system colours and sends WM_SYSCOLORCHANGE to every top-level window.
+// Changes system colours and sends WM_SYSCOLORCHANGE to every top-level window: at once to
+// the calling thread's windows, without waiting to those of other threads.
 BOOL SetSysColors(int count, const int* elements, const COLORREF* values);
 
 constexpr UINT SPI_SETDESKWALLPAPER = 0x0014;
@@ -58,7 +59,8 @@ int AddDisplayModeListener(DisplayModeListener listener);
 void RemoveDisplayModeListener(int id);
 
 void SetWorkArea(const RECT& area);  // default: the whole screen
-// Called after a system colour change, to notify top-level windows (set by the message core).
+// An extra listener called after a system colour change, once the top-level windows have been
+// sent WM_SYSCOLORCHANGE.
 void SetSysColorChangeNotifier(std::function<void()> notifier);
 // Back to the defaults: 1024 x 768 x 32, background colour RGB(58, 110, 165), no wallpaper.
 void ResetDesktopState();

@@ -1,0 +1,99 @@
+#include "display/put_picture.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "display/colour_conversion.h"
+#include "display/picture_surface.h"
+#include "display/pixel_formats.h"
+#include "platform/gdi/gdi.h"
+#include "platform/imaging/cximage.h"
+#include "platform/kernel/kernel.h"
+
+namespace {
+
+YuvColour YuvOf(COLORREF colour) { return RgbToYuv(GetRValue(colour), GetGValue(colour), GetBValue(colour)); }
+
+// Converts the memory context's pixels into the locked YUV surface, a pair at a time.
+bool ConvertToYuv(CPictureSurface& surface, HDC memory) {
+  IDirectDrawSurface7* target = surface.Interface();
+  DDSURFACEDESC2 desc = EmptySurfaceDesc();
+  if (!target || FAILED(target->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr))) return false;
+  auto* row = static_cast<BYTE*>(desc.lpSurface);
+  const int width = surface.Width(), height = surface.Height();
+  for (int y = 0; y < height; ++y, row += desc.lPitch) {
+    for (int x = 0; x + 1 < width; x += 2) {
+      WriteYuvPair(row + (x / 2) * 4, desc.ddpfPixelFormat.dwFourCC, YuvOf(GetPixel(memory, x, y)),
+                   YuvOf(GetPixel(memory, x + 1, y)));
+    }
+    Sleep(0);
+  }
+  target->Unlock(nullptr);
+  return true;
+}
+
+bool PutYuvPicture(CPictureSurface& surface, CxImage& picture) {
+  HDC screen = ::GetDC(nullptr);
+  if (!screen) return false;
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = memory ? CreateCompatibleBitmap(screen, surface.Width(), surface.Height()) : nullptr;
+  HGDIOBJ previous = bitmap ? SelectObject(memory, bitmap) : nullptr;
+  ::ReleaseDC(nullptr, screen);
+  bool done = previous && surface.DrawPicture(picture, memory) && ConvertToYuv(surface, memory);
+  if (memory) DeleteDC(memory);
+  if (bitmap) DeleteObject(bitmap);
+  return done;
+}
+
+void ExchangeRedBlueInRow(BYTE* row, int width, int formatIndex) {
+  switch (formatIndex) {
+    case 2:
+    case 3:
+      for (int x = 0; x < width; ++x) std::swap(row[x * 4], row[x * 4 + 2]);
+      break;
+    case 5:
+      for (int x = 0; x < width; ++x) std::swap(row[x * 3], row[x * 3 + 2]);
+      break;
+    case 8:
+      for (int x = 0; x < width; ++x) {
+        std::uint16_t pixel;
+        std::memcpy(&pixel, row + x * 2, 2);
+        pixel = static_cast<std::uint16_t>((pixel & 0x07E0) | (pixel & 0x001F) << 11 | (pixel & 0xF800) >> 11);
+        std::memcpy(row + x * 2, &pixel, 2);
+      }
+      break;
+    default: break;
+  }
+}
+
+bool PutRgbPicture(CPictureSurface& surface, CxImage& picture, int formatIndex) {
+  IDirectDrawSurface7* target = surface.Interface();
+  HDC dc = nullptr;
+  if (!target || FAILED(target->GetDC(&dc))) return false;
+  const bool drawn = surface.DrawPicture(picture, dc);
+  if (FAILED(target->ReleaseDC(dc)) || !drawn) return false;
+
+  // A device context writes the standard layout of the depth; the BGR formats get their red
+  // and blue back in place.
+  DDSURFACEDESC2 desc = EmptySurfaceDesc();
+  if (FAILED(target->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr))) return true;
+  auto* row = static_cast<BYTE*>(desc.lpSurface);
+  for (int y = 0; y < surface.Height(); ++y, row += desc.lPitch) {
+    ExchangeRedBlueInRow(row, surface.Width(), formatIndex);
+    Sleep(0);
+  }
+  target->Unlock(nullptr);
+  return true;
+}
+
+}  // namespace
+
+bool PutPicture(CPictureSurface& surface, CxImage& picture, DWORD fillColour) {
+  try {
+    if (!surface.Fill(fillColour)) return false;
+    const int format = surface.FormatIndex();
+    return IsYuvFormat(format) ? PutYuvPicture(surface, picture) : PutRgbPicture(surface, picture, format);
+  } catch (...) {
+    return false;
+  }
+}

@@ -1,0 +1,8 @@
+#include "engine/picture_collector.h"
+
+#include "engine/picture_file.h"
+
+bool CPictureCollector::OnFile(const char* path) {
+  if (IsPictureFile(path)) paths_.emplace_back(path);
+  return true;
+}

@@ -1,0 +1,68 @@
+// The picture list of the wallpaper object: the picture files of the configured folder
+// (subfolders included) in the configured order, the current index into them, and the
+// operations that rebuild the list and step through it. The wallpaper object derives from
+// it, so these are its first members and its first three virtual operations.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/wintypes.h"
+
+class CSettings;
+
+inline constexpr std::size_t kPictureEntrySize = 260;
+
+// One list entry: a full path with its terminator in a buffer of the platform's path limit.
+struct PictureEntry {
+  char path[kPictureEntrySize];
+};
+
+class CPictureList {
+ public:
+  // Empty list; the current index starts at the stored "PID" (0 when it is missing).
+  explicit CPictureList(const CSettings& settings);
+  CPictureList(const CPictureList&) = delete;
+  CPictureList& operator=(const CPictureList&) = delete;
+
+  // Rebuilds the list from the picture files below `folder`, in the order of the setting
+  // `order` (0 By Name: the file system's listing order; otherwise Random). True when at
+  // least one picture was found; otherwise the previous list stays in force.
+  virtual bool ScanFolder(const char* folder);
+  // Step the current index back or on (wrapping); the path now current, none when empty.
+  virtual std::optional<std::string> PreviousPicture();
+  virtual std::optional<std::string> NextPicture();
+  virtual ~CPictureList();
+
+  // The step after a picture failed to load: the same as NextPicture.
+  void AdvanceAfterFailedLoad();
+  // A copy of the path at the current index, taken under the list lock; none when the
+  // index is not inside the list. A rebuild on another thread never frees it underneath.
+  std::optional<std::string> CurrentPicturePath() const;
+  // Stores the current index as "PID" (after a picture loaded).
+  bool StorePictureIndex() const;
+
+  std::int32_t CurrentIndex() const { return currentIndex_.load(std::memory_order_relaxed); }
+  std::size_t PictureCount() const;
+  // The folder as passed to the last successful rebuild (empty before one).
+  std::string ScannedFolder() const;
+  // A copy of every entry, in list order.
+  std::vector<std::string> Pictures() const;
+
+ protected:
+  const CSettings& PictureSettings() const { return pictureSettings_; }
+
+ private:
+  std::vector<PictureEntry> BuildEntries(std::vector<std::string>& collected) const;
+  std::optional<std::string> StepBy(int direction);
+
+  const CSettings& pictureSettings_;
+  mutable std::mutex listLock_;  // guards the entries and the folder copy
+  char folderCopy_[kPictureEntrySize];
+  std::vector<PictureEntry> entries_;
+  std::atomic<std::int32_t> currentIndex_;
+};

@@ -1,0 +1,166 @@
+#include "engine/wallpaper.h"
+
+#include <exception>
+
+#include "app/settings.h"
+#include "display/display_device.h"
+#include "display/surfaces.h"
+#include "engine/picture_sizing.h"
+#include "platform/user/system_params.h"
+#include "transitions/presenters.h"
+
+namespace {
+
+constexpr DWORD kLastRgbFormat = 9;
+
+// Holds the wallpaper lock for one scope.
+class WallpaperLockScope {
+ public:
+  explicit WallpaperLockScope(CRITICAL_SECTION* lock) : lock_(lock) {
+    if (lock_) EnterCriticalSection(lock_);
+  }
+  ~WallpaperLockScope() {
+    if (lock_) LeaveCriticalSection(lock_);
+  }
+  WallpaperLockScope(const WallpaperLockScope&) = delete;
+  WallpaperLockScope& operator=(const WallpaperLockScope&) = delete;
+
+ private:
+  CRITICAL_SECTION* lock_;
+};
+
+}  // namespace
+
+CWallpaper::CWallpaper(RECT* placementRect, RECT* visiblePartRect, HWND window, int blockSize, int speed,
+                       CDisplayDevice* device, CSettings& settingsRecord, CRITICAL_SECTION* lock)
+    : CPictureList(settingsRecord),
+      mainWindow(window),
+      wallpaperLock(lock),
+      visiblePart(visiblePartRect),
+      placement(placementRect),
+      effectBlockSize(blockSize),
+      effectSpeed(speed),
+      settings(settingsRecord) {
+  TakeDeviceSurfaces(device);
+}
+
+CWallpaper::~CWallpaper() { ReleasePictureSurface(); }
+
+void CWallpaper::TakeDeviceSurfaces(CDisplayDevice* device) {
+  displayDevice = device;
+  const SurfaceSet* set = device ? device->surfaceSet : nullptr;
+  directDraw = set ? set->directDraw : nullptr;
+  overlay = set ? set->overlay : nullptr;
+  backBuffer = set ? set->backBuffer : nullptr;
+  screenBuffer = set ? set->screenBuffer : nullptr;
+  screenWidth = device ? static_cast<DWORD>(device->screenWidth) : 0;
+  screenHeight = device ? static_cast<DWORD>(device->screenHeight) : 0;
+  effectWidth = screenWidth;
+  effectHeight = screenHeight;
+  xStep = FormatIndex() > kLastRgbFormat ? 2 : 1;
+}
+
+void CWallpaper::RebuildAfterRestore(CDisplayDevice* device) { TakeDeviceSurfaces(device); }
+
+void CWallpaper::EndMove() {
+  try {
+    ReleasePictureSurface();
+  } catch (...) {
+    pictureSurface = nullptr;
+  }
+}
+
+void CWallpaper::RequestAbort() {
+  LONG running = kTransitionRunning;
+  transitionState.compare_exchange_strong(running, kTransitionStopRequested, std::memory_order_relaxed);
+}
+
+void CWallpaper::SetTransitionState(LONG state) {
+  WallpaperLockScope lock(wallpaperLock);
+  transitionState.store(state, std::memory_order_relaxed);
+}
+
+void CWallpaper::StartShowUnlessStopRequested() {
+  WallpaperLockScope lock(wallpaperLock);
+  if (transitionState.load(std::memory_order_relaxed) != kTransitionStopRequested) {
+    transitionState.store(kTransitionRunning, std::memory_order_relaxed);
+  }
+}
+
+bool CWallpaper::PresentCurrent(int represent) {
+  if (!LoadCurrentPicture()) return false;
+  StartShowUnlessStopRequested();
+  showMode = engine::ChooseShowMode(pictureWidth, pictureHeight, screenWidth, screenHeight, shrunk);
+  bool shown = false;
+  try {
+    shown = RunPresenter(represent);
+  } catch (...) {
+    shown = false;
+  }
+  SetTransitionState(kTransitionIdle);
+  return shown;
+}
+
+bool CWallpaper::RunPresenter(int represent) {
+  switch (showMode) {
+    case engine::kModeLarger:
+      return transitions::PresentLarger(*this);
+    case engine::kModeWider:
+      return transitions::PresentWider(*this);
+    case engine::kModeTaller:
+      return transitions::PresentTaller(*this);
+    default:
+      return transitions::PresentFitting(*this, represent);
+  }
+}
+
+bool CWallpaper::Redraw() {
+  try {
+    DEVMODE mode{};
+    EnumDisplaySettings(nullptr, ENUM_CURRENT_SETTINGS, &mode);
+    const LONG screenW = static_cast<LONG>(mode.dmPelsWidth);
+    const LONG screenH = static_cast<LONG>(mode.dmPelsHeight);
+    if (!LoadCurrentPicture()) return false;
+    StartShowUnlessStopRequested();
+    KeepPlacementInside(screenW, screenH);
+    RedrawAtPlacement(screenW, screenH);
+  } catch (...) {
+  }
+  SetTransitionState(kTransitionIdle);
+  return false;
+}
+
+// After a mode change the placement is moved (or cut) so that the picture stays inside the
+// new screen; both axes are treated as soon as either edge leaves it.
+void CWallpaper::KeepPlacementInside(LONG screenW, LONG screenH) {
+  if (!placement || !visiblePart) return;
+  RECT& place = *placement;
+  if (place.right <= screenW && place.bottom <= screenH) return;
+  if (place.right - place.left > screenW) {
+    place.left = 0;
+    place.right = screenW;
+    visiblePart->right = visiblePart->left + screenW;
+  } else {
+    const LONG shift = screenW - place.right;
+    place.left += shift;
+    place.right += shift;
+  }
+  if (place.bottom - place.top > screenH) {
+    place.top = 0;
+    place.bottom = screenH;
+    visiblePart->bottom = visiblePart->top + screenH;
+  } else {
+    const LONG shift = screenH - place.bottom;
+    place.top += shift;
+    place.bottom += shift;
+  }
+}
+
+bool CWallpaper::RedrawAtPlacement(LONG screenW, LONG screenH) {
+  if (!screenBuffer || !overlay || !pictureSurface || !placement || !visiblePart) return false;
+  if (!screenBuffer->Fill(DesktopColour())) return false;
+  if (!Copy(screenBuffer, placement->left, placement->top, pictureSurface, *visiblePart)) return false;
+  if (!Copy(overlay, 0, 0, screenBuffer, RECT{0, 0, screenW, screenH})) return false;
+  transitionState.store(kTransitionIdle, std::memory_order_relaxed);
+  return true;
+}

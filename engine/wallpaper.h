@@ -1,0 +1,168 @@
+// The wallpaper object: owns the picture list and the picture surface of the current
+// picture, loads and sizes each picture, chooses its show mode and hands it to the
+// presentation routine of that mode. It also carries everything the presentation routines,
+// the transition effects and the panning code share: the screen size, the display device's
+// surfaces, the placement of the picture, its visible part, the scroll position and the
+// transition state through which a running show is cut short.
+#pragma once
+
+#include <atomic>
+#include <memory>
+
+#include "engine/picture_list.h"
+#include "platform/kernel/kernel.h"
+#include "platform/wintypes.h"
+
+class CDisplayDevice;
+class CDirectDraw;
+class CSurface;
+class CPictureSurface;
+class COverlaySurface;
+class CSettings;
+class CxImage;
+
+// Transition state of a show.
+enum TransitionState : LONG {
+  kTransitionIdle = 0,
+  kTransitionRunning = 1,
+  kTransitionStopRequested = 3,
+};
+
+class CWallpaper : public CPictureList {
+ public:
+  // The main window passes an effect block size of 6 and an effect speed of 128. The two
+  // RECTs live in the main window's record and outlive this object.
+  CWallpaper(RECT* placement, RECT* visiblePart, HWND mainWindow, int effectBlockSize, int effectSpeed,
+             CDisplayDevice* displayDevice, CSettings& settings, CRITICAL_SECTION* wallpaperLock);
+  ~CWallpaper() override;
+  CWallpaper(const CWallpaper&) = delete;
+  CWallpaper& operator=(const CWallpaper&) = delete;
+
+  // The one effect the transition runner calls through the virtual table.
+  virtual bool DiagonalTopLeft();
+
+  // ---- Showing a picture -------------------------------------------------------------
+  // Decodes the picture at the current index (or a built-in picture while the list is
+  // empty), sizes it and puts it into a new picture surface.
+  bool LoadCurrentPicture();
+  // Loads the current picture, chooses its show mode and runs that mode's presentation.
+  bool PresentCurrent(int represent);
+  // Asks a running show to stop at its next check (only when one runs).
+  void RequestAbort();
+  // Draws the current picture again without a transition after the surfaces were rebuilt,
+  // keeping it inside the new screen. Always answers false.
+  bool Redraw();
+  // Takes the rebuilt surfaces, screen size and x step of the display device.
+  void RebuildAfterRestore(CDisplayDevice* device);
+  // The auto move has ended: the picture surface goes.
+  void EndMove();
+
+  // ---- Frame contract shared by the presentation routines and the effects ------------
+  // Overlay's pixel-format index (0 to 11) and back-buffer count (0, 1 or 2).
+  DWORD FormatIndex() const;
+  DWORD BackBufferCount() const;
+  // The desktop colour (0x00RRGGBB) saved by the display device.
+  DWORD DesktopColour() const;
+  // True once a stop was requested (transition state 3).
+  bool AbortRequested() const;
+  // BltFast with DDBLTFAST_WAIT of `source` (left, top, right, bottom) to (x, y) of `target`.
+  static bool Copy(CSurface* target, LONG x, LONG y, CSurface* source, const RECT& sourceRect);
+  // Flip of the overlay (no target) with DDFLIP_WAIT, or with the flags given.
+  bool Flip(DWORD flags);
+  bool Flip();
+  // Every buffer of the flip chain shows the old picture: (back-buffer count + 1) times,
+  // copy the whole overlay into the back buffer and flip. Nothing to do without a back
+  // buffer. False at the first failed copy or flip.
+  bool PrimeChain();
+  // The whole overlay into the back buffer, so that both buffers hold the frame just shown.
+  bool CopyOverlayToBackBuffer();
+  // The whole screen buffer into the back buffer, then flip: the new picture is complete.
+  bool FinalCopy();
+  // A screen-size surface for the old picture, in the overlay's pixel format and in video
+  // memory; empty when it cannot be created.
+  std::unique_ptr<CPictureSurface> CreateOldPictureCopy();
+  // Deletes the picture surface, if any, and empties the pointer.
+  void ReleasePictureSurface();
+  // Rect of the whole screen, (0, 0, screen width, screen height).
+  RECT ScreenRect() const;
+
+  // ---- Transition effects (each runs on the worker, true when it ran to its end or
+  //      stopped on request, false when a surface operation failed) ---------------------
+  bool SlidingFromLeft();
+  bool SlidingFromRight();
+  bool SlidingFromTop();
+  bool SlidingFromBottom();
+  bool FadeIn();
+  bool ClockPointer();
+  bool CycleZoomIn();
+  bool CycleZoomOut();
+  bool CrossIn();
+  bool CrossStripes();
+  bool CrossCorners();
+  bool ZoomIn();
+  bool CloseScreen();
+  bool OpenScreen();
+  bool VerticalLine();
+  bool HorizontalLine();
+  bool DiagonalBottomRight();
+  bool DiagonalTopRight();
+  bool DiagonalBottomLeft();
+  // DiagonalTopLeft is the virtual member above.
+  bool PullLeft();
+  bool PullRight();
+  bool PullUp();
+  bool PullDown();
+  bool Squares();
+  bool Helix();
+  bool MoveLeft();
+  bool MoveRight();
+  bool MoveUp();
+  bool MoveDown();
+  bool VerticalShutter();
+  bool HorizontalShutter();
+  bool VerticalIntercross();
+  bool HorizontalIntercross();
+  bool LeftFog();
+  bool RightFog();
+  // Stands in for an effect that is not built: draws nothing and answers false.
+  bool EffectNotBuilt();
+
+  // ---- Fields ----------------------------------------------------------------------
+  DWORD xStep = 1;          // 1 on an RGB overlay, 2 on a YUV overlay
+  DWORD effectHeight = 0;   // the screen size as the effects animate it
+  DWORD effectWidth = 0;
+  int builtinToggle = 0;    // which built-in picture comes next
+  bool shrunk = false;      // "Fit Image" reduced the current picture
+  HWND mainWindow = nullptr;
+  CDisplayDevice* displayDevice = nullptr;
+  CRITICAL_SECTION* wallpaperLock = nullptr;  // guards the transition state
+  RECT* visiblePart = nullptr;  // picture coordinates of the part on screen
+  RECT* placement = nullptr;    // screen coordinates where the picture is drawn
+  LONG scrollX = 0;             // picture coordinates of the screen's left and top edge
+  LONG scrollY = 0;
+  DWORD screenWidth = 0;
+  DWORD screenHeight = 0;
+  DWORD pictureWidth = 0;
+  DWORD pictureHeight = 0;
+  CDirectDraw* directDraw = nullptr;
+  CPictureSurface* pictureSurface = nullptr;  // owned
+  COverlaySurface* overlay = nullptr;
+  CPictureSurface* screenBuffer = nullptr;
+  CPictureSurface* backBuffer = nullptr;
+  int effectBlockSize = 6;
+  int effectSpeed = 128;
+  CSettings& settings;
+  int showMode = 0;
+  std::atomic<LONG> transitionState{kTransitionIdle};
+
+ private:
+  void TakeDeviceSurfaces(CDisplayDevice* device);
+  void SetTransitionState(LONG state);
+  void StartShowUnlessStopRequested();
+  int NextBuiltinPicture();
+  bool DecodeCurrentPicture(CxImage& image, bool& fromList);
+  bool MakePictureSurface(DWORD width, DWORD height);
+  bool RunPresenter(int represent);
+  void KeepPlacementInside(LONG screenW, LONG screenH);
+  bool RedrawAtPlacement(LONG screenW, LONG screenH);
+};

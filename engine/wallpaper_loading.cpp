@@ -1,0 +1,100 @@
+// Loading the current picture: decode, size by "Fit" and "Position", and put it into a new
+// picture surface in the overlay's pixel format.
+#include <string>
+
+#include "app/settings.h"
+#include "display/surfaces.h"
+#include "engine/picture_sizing.h"
+#include "engine/wallpaper.h"
+#include "platform/imaging/cximage.h"
+#include "res/builtin_pictures.h"
+
+namespace {
+
+constexpr DWORD kVideoMemoryCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_VIDEOMEMORY;
+constexpr DWORD kSystemMemoryCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY;
+constexpr DWORD kPictureDescription = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH | DDSD_PIXELFORMAT;
+constexpr DWORD kBlack = 0x000000;
+
+bool DecodeBuiltinPicture(int id, CxImage& image) {
+  const auto bytes = res::FindBuiltinPicture(id);
+  if (bytes.empty()) return false;
+  return image.Decode(bytes.data(), bytes.size()) && image.IsValid();
+}
+
+}  // namespace
+
+// With an empty list the two built-in pictures take turns; while the picture lock is on
+// the toggle steps back first, so the same one comes again.
+int CWallpaper::NextBuiltinPicture() {
+  if (settings.locked) builtinToggle = builtinToggle - 1 < 0 ? 1 : builtinToggle - 1;
+  if (builtinToggle == 0) {
+    builtinToggle = 1;
+    return res::kEmptyFolderPictureA;
+  }
+  builtinToggle = 0;
+  return res::kEmptyFolderPictureB;
+}
+
+bool CWallpaper::DecodeCurrentPicture(CxImage& image, bool& fromList) {
+  const std::optional<std::string> path = CurrentPicturePath();
+  fromList = path.has_value();
+  if (!fromList) return DecodeBuiltinPicture(NextBuiltinPicture(), image);
+  if (image.Load(path->c_str()) && image.IsValid()) {
+    StorePictureIndex();
+    return true;
+  }
+  AdvanceAfterFailedLoad();
+  return false;
+}
+
+bool CWallpaper::MakePictureSurface(DWORD width, DWORD height) {
+  ReleasePictureSurface();
+  const int format = static_cast<int>(FormatIndex());
+  CPictureSurface* surface = nullptr;
+  {
+    DisplayLockScope lock;
+    surface = new CPictureSurface(format, directDraw, width, height, kVideoMemoryCaps, kPictureDescription);
+  }
+  if (surface->Failed()) {
+    delete surface;
+    surface = new CPictureSurface(format, directDraw, width, height, kSystemMemoryCaps, kPictureDescription);
+    if (surface->Failed()) {
+      delete surface;
+      return false;
+    }
+  }
+  pictureSurface = surface;
+  return true;
+}
+
+bool CWallpaper::LoadCurrentPicture() {
+  CxImage image;
+  bool fromList = false;
+  if (!DecodeCurrentPicture(image, fromList)) return false;
+
+  const engine::SizingInput input{image.GetWidth(),
+                                  image.GetHeight(),
+                                  screenWidth,
+                                  screenHeight,
+                                  overlay ? static_cast<DWORD>(overlay->Width()) : screenWidth,
+                                  overlay ? static_cast<DWORD>(overlay->Height()) : screenHeight,
+                                  FormatIndex(),
+                                  settings.fit,
+                                  settings.position};
+  const engine::SizedPicture sized = engine::SizePicture(input);
+  shrunk = sized.shrunk;
+  if (sized.resampleWidth != image.GetWidth() || sized.resampleHeight != image.GetHeight()) {
+    image.Resample(static_cast<long>(sized.resampleWidth), static_cast<long>(sized.resampleHeight), 0);
+  }
+  pictureWidth = sized.width;
+  pictureHeight = sized.height;
+
+  if (!MakePictureSurface(sized.width, sized.height)) return false;
+  if (PutPicture(pictureSurface, image, kBlack)) return true;
+  ReleasePictureSurface();  // a failed load leaves no picture surface
+  // A file whose header read well but whose pixels do not decode is skipped like any
+  // unreadable file, so the next attempt does not stall on it.
+  if (fromList && !image.IsValid()) AdvanceAfterFailedLoad();
+  return false;
+}

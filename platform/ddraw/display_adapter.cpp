@@ -1,0 +1,412 @@
+#include "platform/ddraw/display_adapter.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "platform/ddraw/rect_math.h"
+#include "platform/kernel/kernel.h"
+#include "platform/kernel/kernel_object.h"
+#include "platform/virtual/virtual_screen.h"
+
+namespace platform::ddraw {
+namespace {
+
+bool SameMode(const desktop::DisplayMode& a, const desktop::DisplayMode& b) {
+  return a.width == b.width && a.height == b.height && a.bitsPerPixel == b.bitsPerPixel &&
+         a.refreshRate == b.refreshRate;
+}
+
+constexpr auto kPresentationWaitLimit = std::chrono::seconds(2);
+
+}  // namespace
+
+DisplayAdapter& DisplayAdapter::Get() {
+  static DisplayAdapter adapter;
+  return adapter;
+}
+
+DisplayAdapter::DisplayAdapter() {
+  // The desktop state and the virtual screen are built first, so they outlive the adapter.
+  desktop::DisplayMode mode = desktop::CurrentDisplayMode();
+  backend_ = virtual_desktop::TheVirtualScreen();
+  {
+    std::lock_guard guard(mutex);
+    ApplyMode(mode);
+  }
+  listenerId_ = desktop::AddDisplayModeListener([this](const desktop::DisplayMode&) {
+    std::lock_guard guard(mutex);
+    SyncWithDesktop();
+  });
+  presenter_ = std::thread([this] { PresenterLoop(); });
+}
+
+DisplayAdapter::~DisplayAdapter() {
+  desktop::RemoveDisplayModeListener(listenerId_);
+  {
+    std::lock_guard guard(mutex);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  if (presenter_.joinable()) presenter_.join();
+}
+
+// ---- Profile and display mode ------------------------------------------------------------------
+
+SurfaceFormat DisplayAdapter::ScreenFormatFor(int bitsPerPixel) const {
+  switch (bitsPerPixel) {
+    case 32: return SurfaceFormat::Xrgb8888;
+    case 24: return SurfaceFormat::Rgb888;
+    case 16:
+      return profile_.sixteenBitLayout == SixteenBitLayout::Rgb565 ? SurfaceFormat::Rgb565 : SurfaceFormat::Xrgb1555;
+    case 15: return SurfaceFormat::Xrgb1555;
+    default: return SurfaceFormat::Pal8;
+  }
+}
+
+void DisplayAdapter::SetProfile(const DriverProfile& profile) {
+  DriverProfile checked = profile;
+  checked.maxBackBuffers = std::clamp(checked.maxBackBuffers, 0, kMaxChainLength - 1);
+  SurfaceFormat before = ScreenFormatFor(mode_.bitsPerPixel);
+  profile_ = checked;
+  if (ScreenFormatFor(mode_.bitsPerPixel) != before) ApplyMode(mode_);
+}
+
+void DisplayAdapter::Reset() {
+  SetProfile(DriverProfile{});
+  if (shownOverlay_) HideOverlay(*shownOverlay_);
+  SyncWithDesktop();
+  PaintDesktop(GetSysColor(COLOR_BACKGROUND));
+}
+
+void DisplayAdapter::SyncWithDesktop() {
+  desktop::DisplayMode mode = desktop::CurrentDisplayMode();
+  if (!SameMode(mode, mode_)) ApplyMode(mode);
+  COLORREF colour = GetSysColor(COLOR_BACKGROUND);
+  if (colour != screen_->paintedColour) PaintDesktop(colour);
+}
+
+void DisplayAdapter::ApplyMode(const desktop::DisplayMode& mode) {
+  mode_ = mode;
+  ++modeSerial_;
+  wake_.notify_all();
+  auto screen = std::make_shared<Screen>();
+  screen->format = ScreenFormatFor(mode.bitsPerPixel);
+  screen->width = std::max(0, mode.width);
+  screen->height = std::max(0, mode.height);
+  screen->pitch = PitchFor(screen->format, screen->width);
+  if (!screen->memory.Allocate(static_cast<std::size_t>(screen->pitch) * screen->height)) {
+    screen->width = screen->height = 0;
+  }
+  screen_ = screen;
+
+  // Video memory does not survive a mode change.
+  for (SurfaceChain* chain : chains_) {
+    if (chain->role != SurfaceRole::Primary && !chain->videoMemory) continue;
+    if (!chain->lost && chain->videoMemory && chain->role != SurfaceRole::Primary) ReturnVideoMemory(chain->videoBytes);
+    chain->lost = true;
+    chain->flipPending = false;
+  }
+  flipping_.clear();
+  shownOverlay_ = nullptr;
+  PaintDesktop(GetSysColor(COLOR_BACKGROUND));
+  changed.notify_all();
+}
+
+void DisplayAdapter::PaintDesktop(COLORREF colour) {
+  if (screen_->access.Busy() || screen_->width == 0) return;  // painted once the primary is free
+  RECT whole = WholeRect(screen_->width, screen_->height);
+  FillArea(screen_->Area(), whole, PackColour(colour, screen_->format));
+  screen_->paintedColour = colour;
+  MarkAllDirty();
+  if (observer_) {
+    SurfaceView view{screen_->memory.data(), screen_->width, screen_->height, screen_->pitch, screen_->format};
+    observer_->OnVisibleWrite(VisibleSurface::Primary, whole, view);
+  }
+}
+
+// ---- Surfaces ---------------------------------------------------------------------------------
+
+HRESULT DisplayAdapter::WaitWhileFlipping(std::unique_lock<std::mutex>& lock, bool wait, const SurfaceChain* a,
+                                          const SurfaceChain* b) {
+  while ((a && a->flipPending) || (b && b->flipPending)) {
+    if (!wait) return DDERR_WASSTILLDRAWING;
+    changed.wait(lock);
+  }
+  return DD_OK;
+}
+
+bool DisplayAdapter::ReserveVideoMemory(std::uint64_t bytes) {
+  if (bytes > profile_.videoMemoryBytes || videoMemoryUsed_ > profile_.videoMemoryBytes - bytes) return false;
+  videoMemoryUsed_ += bytes;
+  return true;
+}
+
+void DisplayAdapter::ReturnVideoMemory(std::uint64_t bytes) { videoMemoryUsed_ -= std::min(bytes, videoMemoryUsed_); }
+
+void DisplayAdapter::Destroy(SurfaceChain& chain) {
+  if (chain.destroyed) return;
+  if (shownOverlay_ == &chain) HideOverlay(chain);
+  if (chain.videoMemory && !chain.lost && chain.role != SurfaceRole::Primary) ReturnVideoMemory(chain.videoBytes);
+  chain.destroyed = true;
+  chain.flipPending = false;
+  std::erase(flipping_, &chain);
+  chains_.erase(&chain);
+  changed.notify_all();
+}
+
+void DisplayAdapter::NoteVisibleWrite(SurfaceChain& chain, const RECT& area) {
+  if (chain.role == SurfaceRole::Primary) {
+    if (chain.screen != screen_) return;
+    MarkDirty(area);
+    if (observer_) observer_->OnVisibleWrite(VisibleSurface::Primary, area, SurfaceView{chain.screen->memory.data(), chain.width, chain.height, chain.pitch, chain.format});
+    return;
+  }
+  if (shownOverlay_ == &chain) MarkDirty(OverlayToScreen(chain, area));
+  if (observer_) {
+    PixelArea front = chain.SlotArea(0);
+    observer_->OnVisibleWrite(VisibleSurface::Overlay, area,
+                              SurfaceView{front.bits, front.width, front.height, front.pitch, front.format});
+  }
+}
+
+void DisplayAdapter::QueueFlip(SurfaceChain& chain, int intervals) {
+  chain.flipPending = true;
+  chain.flipDueVblank = CurrentVblank() + static_cast<std::uint64_t>(std::max(1, intervals));
+  flipping_.push_back(&chain);
+  WakePresenter();
+}
+
+void DisplayAdapter::CompleteFlipNow(SurfaceChain& chain) {
+  chain.displayedBuffer = chain.BufferIndex(0);
+  if (shownOverlay_ == &chain) MarkDirty(chain.overlayDest);
+}
+
+void DisplayAdapter::ShowOverlay(SurfaceChain& chain) {
+  if (shownOverlay_ && shownOverlay_ != &chain) HideOverlay(*shownOverlay_);
+  shownOverlay_ = &chain;
+  MarkDirty(chain.overlayDest);
+}
+
+void DisplayAdapter::HideOverlay(SurfaceChain& chain) {
+  if (shownOverlay_ != &chain) return;
+  shownOverlay_ = nullptr;
+  MarkDirty(chain.overlayDest);
+}
+
+void DisplayAdapter::OverlayMoved(SurfaceChain& chain, const RECT& previousDest) {
+  if (shownOverlay_ != &chain) return;
+  MarkDirty(previousDest);
+  MarkDirty(chain.overlayDest);
+}
+
+// ---- Dirty region -------------------------------------------------------------------------------
+
+void DisplayAdapter::MarkDirty(const RECT& screenArea) {
+  RECT clipped = IntersectRects(screenArea, WholeRect(screen_->width, screen_->height));
+  if (IsEmptyRect(clipped)) return;
+  dirty_.Add(clipped);
+  WakePresenter();
+}
+
+void DisplayAdapter::MarkAllDirty() {
+  repaintAll_ = true;
+  WakePresenter();
+}
+
+void DisplayAdapter::WakePresenter() {
+  if (!presenterIdle_) return;
+  presenterIdle_ = false;
+  wake_.notify_one();
+}
+
+RECT DisplayAdapter::OverlayToScreen(const SurfaceChain& overlay, const RECT& area) const {
+  const RECT& src = overlay.overlaySource;
+  const RECT& dst = overlay.overlayDest;
+  RECT part = IntersectRects(area, src);
+  if (IsEmptyRect(part)) return RECT{0, 0, 0, 0};
+  const long sw = RectWidth(src), sh = RectHeight(src), dw = RectWidth(dst), dh = RectHeight(dst);
+  auto floorMap = [](long offset, long from, long to) { return static_cast<LONG>(offset * to / from); };
+  auto ceilMap = [](long offset, long from, long to) { return static_cast<LONG>((offset * to + from - 1) / from); };
+  return RECT{dst.left + floorMap(part.left - src.left, sw, dw), dst.top + floorMap(part.top - src.top, sh, dh),
+              dst.left + ceilMap(part.right - src.left, sw, dw), dst.top + ceilMap(part.bottom - src.top, sh, dh)};
+}
+
+// ---- Presentation -------------------------------------------------------------------------------
+
+std::uint64_t DisplayAdapter::CurrentVblank() const {
+  double periodMs = 1000.0 / RefreshRate();
+  return static_cast<std::uint64_t>(std::floor(kernel::PlatformMilliseconds() / periodMs));
+}
+
+// False when the wait ended early: the adapter stops, or the mode (and its refresh rate) changed.
+bool DisplayAdapter::WaitForVblank(std::unique_lock<std::mutex>& lock, std::uint64_t vblank) {
+  const std::uint64_t serial = modeSerial_;
+  double periodMs = 1000.0 / RefreshRate();
+  double remainingMs = static_cast<double>(vblank) * periodMs - kernel::PlatformMilliseconds();
+  if (remainingMs <= 0) return true;
+  auto deadline = std::chrono::steady_clock::now() +
+                  std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                      std::chrono::duration<double, std::milli>(remainingMs * GetTimeScale()));
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (stopping_ || modeSerial_ != serial) return false;
+    wake_.wait_until(lock, deadline);
+  }
+  return !stopping_ && modeSerial_ == serial;
+}
+
+void DisplayAdapter::CompleteDueFlips(std::uint64_t vblank) {
+  std::erase_if(flipping_, [&](SurfaceChain* chain) {
+    if (chain->flipDueVblank > vblank) return false;
+    chain->flipPending = false;
+    CompleteFlipNow(*chain);
+    return true;
+  });
+}
+
+bool DisplayAdapter::BuildPlacement(OverlayPlacement& placement) {
+  if (!shownOverlay_ || IsLost(*shownOverlay_)) return false;
+  placement.surface = shownOverlay_->DisplayedView();
+  placement.source = shownOverlay_->overlaySource;
+  placement.dest = shownOverlay_->overlayDest;
+  placement.keyed = shownOverlay_->overlayKeyed;
+  placement.keyLow = shownOverlay_->overlayKey.dwColorSpaceLowValue;
+  placement.keyHigh = shownOverlay_->overlayKey.dwColorSpaceHighValue;
+  return true;
+}
+
+void DisplayAdapter::PresentChanges(std::unique_lock<std::mutex>& lock) {
+  if (!repaintAll_ && dirty_.Empty()) return;
+  // Memory handed out by Lock or GetDC is being written: present once it is given back.
+  if (screen_->access.Busy() || (shownOverlay_ && shownOverlay_->AnyBusy())) return;
+
+  if (frame_.width != screen_->width || frame_.height != screen_->height) {
+    frame_.width = screen_->width;
+    frame_.height = screen_->height;
+    frame_.pixels.assign(static_cast<std::size_t>(frame_.width) * frame_.height, 0);
+    repaintAll_ = true;
+  }
+  std::vector<RECT> region;
+  if (repaintAll_) {
+    region.push_back(WholeRect(screen_->width, screen_->height));
+    dirty_.Clear();
+  } else {
+    region = dirty_.Take();
+  }
+  repaintAll_ = false;
+  if (screen_->width == 0 || screen_->height == 0) return;
+
+  SurfaceView primary{screen_->memory.data(), screen_->width, screen_->height, screen_->pitch, screen_->format};
+  OverlayPlacement placement;
+  bool overlay = BuildPlacement(placement);
+  for (const RECT& area : region) compositor_.Compose(primary, overlay ? &placement : nullptr, area, frame_);
+
+  std::shared_ptr<PresentBackend> backend = backend_;
+  presenting_ = true;
+  lock.unlock();
+  if (backend) backend->Present(region, frame_);
+  lock.lock();
+  presenting_ = false;
+}
+
+void DisplayAdapter::PresenterLoop() {
+  std::unique_lock lock(mutex);
+  while (!stopping_) {
+    if (!HasPresentationWork()) {
+      presenterIdle_ = true;
+      changed.notify_all();
+      wake_.wait(lock, [&] { return stopping_ || !presenterIdle_; });
+      continue;
+    }
+    std::uint64_t vblank = CurrentVblank() + 1;
+    if (!WaitForVblank(lock, vblank)) continue;
+    CompleteDueFlips(std::max(vblank, CurrentVblank()));
+    SyncWithDesktop();
+    PresentChanges(lock);
+    changed.notify_all();
+  }
+}
+
+void DisplayAdapter::SetBackend(std::shared_ptr<PresentBackend> backend) {
+  backend_ = std::move(backend);
+  MarkAllDirty();
+}
+
+void DisplayAdapter::WaitForPresentation() {
+  std::unique_lock lock(mutex);
+  SyncWithDesktop();
+  changed.wait_for(lock, kPresentationWaitLimit, [&] { return !HasPresentationWork() && !presenting_; });
+}
+
+XrgbImage DisplayAdapter::Capture() {
+  WaitForPresentation();
+  std::lock_guard guard(mutex);
+  SyncWithDesktop();
+  XrgbImage image;
+  image.width = screen_->width;
+  image.height = screen_->height;
+  image.pixels.assign(static_cast<std::size_t>(image.width) * image.height, 0);
+  if (image.width == 0 || image.height == 0) return image;
+  SurfaceView primary{screen_->memory.data(), screen_->width, screen_->height, screen_->pitch, screen_->format};
+  OverlayPlacement placement;
+  bool overlay = BuildPlacement(placement);
+  Compositor compositor;
+  compositor.Compose(primary, overlay ? &placement : nullptr, WholeRect(image.width, image.height), image);
+  return image;
+}
+
+// ---- Public entry points ------------------------------------------------------------------------
+
+void SetDriverProfile(const DriverProfile& profile) {
+  DisplayAdapter& adapter = DisplayAdapter::Get();
+  std::lock_guard guard(adapter.mutex);
+  adapter.SetProfile(profile);
+}
+
+DriverProfile GetDriverProfile() {
+  DisplayAdapter& adapter = DisplayAdapter::Get();
+  std::lock_guard guard(adapter.mutex);
+  return adapter.Profile();
+}
+
+void ResetDisplayEmulation() {
+  DisplayAdapter& adapter = DisplayAdapter::Get();
+  std::lock_guard guard(adapter.mutex);
+  adapter.Reset();
+}
+
+std::uint64_t VideoMemoryInUse() {
+  DisplayAdapter& adapter = DisplayAdapter::Get();
+  std::lock_guard guard(adapter.mutex);
+  return adapter.VideoMemoryUsed();
+}
+
+SurfaceFormat ScreenFormatForDepth(int bitsPerPixel) {
+  DisplayAdapter& adapter = DisplayAdapter::Get();
+  std::lock_guard guard(adapter.mutex);
+  return adapter.ScreenFormatFor(bitsPerPixel);
+}
+
+void SetPresentBackend(std::shared_ptr<PresentBackend> backend) {
+  DisplayAdapter& adapter = DisplayAdapter::Get();
+  std::lock_guard guard(adapter.mutex);
+  adapter.SetBackend(std::move(backend));
+}
+
+void SetFrameObserver(FrameObserver* observer) {
+  DisplayAdapter& adapter = DisplayAdapter::Get();
+  std::lock_guard guard(adapter.mutex);
+  adapter.SetObserver(observer);
+}
+
+void WaitForPresentation() { DisplayAdapter::Get().WaitForPresentation(); }
+
+XrgbImage CaptureVisibleScreen() { return DisplayAdapter::Get().Capture(); }
+
+void DesktopBackgroundChanged() {
+  DisplayAdapter& adapter = DisplayAdapter::Get();
+  std::lock_guard guard(adapter.mutex);
+  adapter.SyncWithDesktop();
+}
+
+}  // namespace platform::ddraw

@@ -1,0 +1,119 @@
+// Internal: the emulated display adapter. One mutex serialises every DirectDraw call (the
+// objects are multithreaded as with DDSCL_MULTITHREADED); the presenter thread completes flips
+// at each vertical blank and sends the changed parts of the screen to the backend.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/ddraw/compositor.h"
+#include "platform/ddraw/dirty_region.h"
+#include "platform/ddraw/driver_profile.h"
+#include "platform/ddraw/present_backend.h"
+#include "platform/ddraw/surface_chain.h"
+#include "platform/user/system_params.h"
+
+namespace platform::ddraw {
+
+class DisplayAdapter {
+ public:
+  static DisplayAdapter& Get();
+  ~DisplayAdapter();
+  DisplayAdapter(const DisplayAdapter&) = delete;
+  DisplayAdapter& operator=(const DisplayAdapter&) = delete;
+
+  std::mutex mutex;
+
+  // ---- Everything below is called with `mutex` held. ----
+  const DriverProfile& Profile() const { return profile_; }
+  void SetProfile(const DriverProfile& profile);
+  void Reset();
+  const std::shared_ptr<Screen>& CurrentScreen() const { return screen_; }
+  int RefreshRate() const { return mode_.refreshRate > 0 ? mode_.refreshRate : 60; }
+  SurfaceFormat ScreenFormatFor(int bitsPerPixel) const;
+  // Follows the desktop: its display mode (a change loses video memory) and background colour.
+  void SyncWithDesktop();
+
+  bool IsLost(const SurfaceChain& chain) const {
+    return chain.lost || chain.destroyed || (chain.role == SurfaceRole::Primary && chain.screen != screen_);
+  }
+  // Waits while either chain has a flip pending; DDERR_WASSTILLDRAWING without `wait`.
+  HRESULT WaitWhileFlipping(std::unique_lock<std::mutex>& lock, bool wait, const SurfaceChain* a,
+                            const SurfaceChain* b);
+
+  bool ReserveVideoMemory(std::uint64_t bytes);
+  void ReturnVideoMemory(std::uint64_t bytes);
+  std::uint64_t VideoMemoryUsed() const { return videoMemoryUsed_; }
+
+  void Register(SurfaceChain& chain) { chains_.insert(&chain); }
+  void Destroy(SurfaceChain& chain);
+
+  // A finished write into the given rectangle of a surface.
+  void NoteWrite(SurfaceChain& chain, int slot, const RECT& area) {
+    if (chain.role == SurfaceRole::Offscreen || (chain.role == SurfaceRole::Overlay && slot != 0)) return;
+    NoteVisibleWrite(chain, area);
+  }
+  void QueueFlip(SurfaceChain& chain, int intervals);
+  void CompleteFlipNow(SurfaceChain& chain);
+  void ShowOverlay(SurfaceChain& chain);
+  void HideOverlay(SurfaceChain& chain);
+  const SurfaceChain* ShownOverlay() const { return shownOverlay_; }
+  void OverlayMoved(SurfaceChain& chain, const RECT& previousDest);
+
+  FrameObserver* Observer() const { return observer_; }
+  void SetObserver(FrameObserver* observer) { observer_ = observer; }
+  void SetBackend(std::shared_ptr<PresentBackend> backend);
+
+  std::condition_variable changed;  // flips completed, presentations done, surfaces lost
+
+  // ---- Called without the mutex. ----
+  void WaitForPresentation();
+  XrgbImage Capture();
+
+ private:
+  DisplayAdapter();
+  void ApplyMode(const desktop::DisplayMode& mode);
+  void PaintDesktop(COLORREF colour);
+  void NoteVisibleWrite(SurfaceChain& chain, const RECT& area);
+  void MarkDirty(const RECT& screenArea);
+  void MarkAllDirty();
+  void WakePresenter();
+  RECT OverlayToScreen(const SurfaceChain& overlay, const RECT& area) const;
+  bool BuildPlacement(OverlayPlacement& placement);
+  std::uint64_t CurrentVblank() const;
+
+  bool HasPresentationWork() const { return repaintAll_ || !dirty_.Empty() || !flipping_.empty(); }
+  void PresenterLoop();
+  bool WaitForVblank(std::unique_lock<std::mutex>& lock, std::uint64_t vblank);
+  void CompleteDueFlips(std::uint64_t vblank);
+  void PresentChanges(std::unique_lock<std::mutex>& lock);
+
+  DriverProfile profile_;
+  desktop::DisplayMode mode_;
+  std::uint64_t modeSerial_ = 0;  // counts mode changes, which end a wait for a vertical blank
+  std::shared_ptr<Screen> screen_;
+  std::uint64_t videoMemoryUsed_ = 0;
+  std::unordered_set<SurfaceChain*> chains_;
+  std::vector<SurfaceChain*> flipping_;
+  SurfaceChain* shownOverlay_ = nullptr;
+  FrameObserver* observer_ = nullptr;
+
+  DirtyRegion dirty_;
+  bool repaintAll_ = true;
+  bool presenterIdle_ = false;
+  bool presenting_ = false;  // the backend is being called
+  bool stopping_ = false;
+  std::condition_variable wake_;
+  std::shared_ptr<PresentBackend> backend_;
+  XrgbImage frame_;  // the presenter thread's own
+  Compositor compositor_;
+  int listenerId_ = 0;
+  std::thread presenter_;
+};
+
+}  // namespace platform::ddraw

@@ -1,0 +1,69 @@
+// The imaging kit: a picture decoded from a file or from memory, its format recognised from
+// its bytes, that can be resampled in place and drawn into a device context.
+//
+// JPEG pictures are decoded lazily: loading reads and checks the header; the pixels are decoded
+// when first needed, at the largest DCT reduction (1/2, 1/4, 1/8) that is still at least the
+// size they are needed at (a Resample target, a Stretch rectangle), and in full for Draw.
+// GetWidth and GetHeight always answer the picture's real size.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/gdi/gdi.h"
+#include "platform/imaging/decoded_image.h"
+#include "platform/imaging/picture_format.h"
+
+class CxImage {
+ public:
+  CxImage() = default;
+  // Loads the file (see Load); IsValid tells whether that worked.
+  explicit CxImage(const char* path);
+
+  // Decodes a picture file, its format recognised from its bytes, whatever its name. On
+  // failure the picture is empty and GetLastError says why.
+  bool Load(const char* path);
+  // The same from memory, for example a built-in JPEG resource (its bytes and size). The bytes
+  // are copied where they are kept.
+  bool Decode(const std::uint8_t* data, std::size_t size);
+
+  bool IsValid() const { return width_ > 0; }
+  DWORD GetWidth() const { return static_cast<DWORD>(width_); }
+  DWORD GetHeight() const { return static_cast<DWORD>(height_); }
+  platform::imaging::PictureFormat GetType() const { return type_; }
+  // Why the last operation failed ("" after a success).
+  const char* GetLastError() const { return error_.c_str(); }
+
+  // Resamples the picture in place to newWidth x newHeight. Mode 0 (bilinear; a reduction
+  // averages the area each new pixel covers) is the only mode. A failure leaves the picture as
+  // it was, unless its pixels could not be decoded, which empties it.
+  bool Resample(long newWidth, long newHeight, int mode = 0);
+  // Draws the picture at its own size with its top left corner at (x, y). Pictures with alpha
+  // are blended onto what the context holds.
+  bool Draw(HDC dc, long x = 0, long y = 0);
+  // Draws the picture scaled to the rectangle; SRCCOPY is the only raster operation. Only the
+  // part of the rectangle inside the context's memory is computed.
+  bool Stretch(HDC dc, const RECT& rect, DWORD rop = SRCCOPY);
+  bool Stretch(HDC dc, long x, long y, long width, long height, DWORD rop = SRCCOPY);
+
+  // Empties the picture.
+  void Destroy();
+
+ private:
+  bool DecodeBytes(std::vector<std::uint8_t>&& bytes);
+  bool Fail(std::string reason);
+  // Pixels good for drawing at targetWidth x targetHeight: a reduced decode of a pending JPEG
+  // (into `scratch`), or the full pixels. Null when decoding fails (the picture is then empty).
+  const platform::imaging::DecodedImage* PixelsFor(long targetWidth, long targetHeight,
+                                                   platform::imaging::DecodedImage& scratch);
+  bool DecodePending(int reduction, platform::imaging::DecodedImage& out);
+
+  platform::imaging::PictureFormat type_ = platform::imaging::PictureFormat::Unknown;
+  int width_ = 0;
+  int height_ = 0;
+  platform::imaging::DecodedImage pixels_;
+  std::vector<std::uint8_t> pendingJpeg_;  // a JPEG stream whose pixels are not decoded yet
+  std::string error_;
+};

@@ -1,0 +1,252 @@
+// JPEG through libjpeg(-turbo). Errors and the fatal warnings leave the library by longjmp to the
+// step that called it; the steps hold no C++ objects, so nothing is skipped on the way out.
+// Warnings are never printed.
+#include "platform/imaging/jpeg_decoder.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include <jpeglib.h>
+#include <jerror.h>
+
+namespace platform::imaging {
+namespace {
+
+// Progressive files with more scans than this are hostile (real ones have a handful).
+constexpr int kMaxScans = 1000;
+// libjpeg's own working memory (coefficient buffers of progressive files).
+constexpr long kMaxLibraryMemory = static_cast<long>(kMaxPicturePixels * 8);
+
+struct ErrorManager {
+  jpeg_error_mgr base;  // first, so libjpeg's pointer is ours
+  std::jmp_buf escape;
+  char message[JMSG_LENGTH_MAX];
+};
+
+[[noreturn]] void Escape(j_common_ptr cinfo) {
+  auto* manager = reinterpret_cast<ErrorManager*>(cinfo->err);
+  (*cinfo->err->format_message)(cinfo, manager->message);
+  std::longjmp(manager->escape, 1);
+}
+
+void OnError(j_common_ptr cinfo) { Escape(cinfo); }
+
+// Data that ends before the picture does is a failure; every other warning is ignored.
+void OnMessage(j_common_ptr cinfo, int level) {
+  if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) Escape(cinfo);
+}
+
+void OnOutput(j_common_ptr) {}
+
+void OnProgress(j_common_ptr cinfo) {
+  auto* decompress = reinterpret_cast<j_decompress_ptr>(cinfo);
+  if (decompress->input_scan_number > kMaxScans) {
+    cinfo->err->msg_code = JERR_BAD_SCAN_SCRIPT;
+    Escape(cinfo);
+  }
+}
+
+// One libjpeg decompressor with our error handling; destroyed with the object.
+class Decompressor {
+ public:
+  Decompressor() {
+    cinfo_.err = jpeg_std_error(&errors_.base);
+    errors_.base.error_exit = OnError;
+    errors_.base.emit_message = OnMessage;
+    errors_.base.output_message = OnOutput;
+    errors_.message[0] = '\0';
+    progress_.progress_monitor = OnProgress;
+    progress_.pass_counter = progress_.pass_limit = 0;
+    progress_.completed_passes = progress_.total_passes = 0;
+  }
+  ~Decompressor() {
+    if (created_) jpeg_destroy_decompress(&cinfo_);
+  }
+  Decompressor(const Decompressor&) = delete;
+  Decompressor& operator=(const Decompressor&) = delete;
+
+  const char* Message() const { return errors_.message; }
+  jpeg_decompress_struct& Info() { return cinfo_; }
+
+  // Opens the stream and reads everything up to the first scan.
+  bool ReadHeader(const std::uint8_t* data, std::size_t size) {
+    if (setjmp(errors_.escape)) return false;
+    jpeg_create_decompress(&cinfo_);
+    created_ = true;
+    cinfo_.mem->max_memory_to_use = kMaxLibraryMemory;
+    cinfo_.progress = &progress_;
+    jpeg_mem_src(&cinfo_, data, static_cast<unsigned long>(size));
+    jpeg_read_header(&cinfo_, TRUE);
+    return true;
+  }
+
+  // Chooses the output colour space and scale and computes the output size.
+  bool PrepareOutput(int reduction) {
+    if (setjmp(errors_.escape)) return false;
+    cmyk_ = cinfo_.jpeg_color_space == JCS_CMYK || cinfo_.jpeg_color_space == JCS_YCCK;
+    cinfo_.out_color_space = cmyk_ ? JCS_CMYK : JCS_EXT_BGRA;
+    cinfo_.scale_num = 1;
+    cinfo_.scale_denom = static_cast<unsigned>(reduction);
+    jpeg_calc_output_dimensions(&cinfo_);
+    return true;
+  }
+
+  // Decodes every row into `pixels` (4 bytes per pixel, `stride` bytes per row).
+  bool ReadPixels(std::uint8_t* pixels, std::size_t stride) {
+    if (setjmp(errors_.escape)) return false;
+    jpeg_start_decompress(&cinfo_);
+    while (cinfo_.output_scanline < cinfo_.output_height) {
+      JSAMPROW rows[16];
+      JDIMENSION count = 0;
+      for (; count < 16 && cinfo_.output_scanline + count < cinfo_.output_height; ++count) {
+        rows[count] = pixels + (cinfo_.output_scanline + count) * stride;
+      }
+      jpeg_read_scanlines(&cinfo_, rows, count);
+    }
+    jpeg_finish_decompress(&cinfo_);
+    return true;
+  }
+
+  bool Cmyk() const { return cmyk_; }
+  bool AdobeInverted() const { return cinfo_.saw_Adobe_marker; }
+
+ private:
+  jpeg_decompress_struct cinfo_{};
+  ErrorManager errors_{};
+  jpeg_progress_mgr progress_{};
+  bool created_ = false;
+  bool cmyk_ = false;
+};
+
+// True when an end-of-image marker follows the start of the compressed data. Inside
+// compressed data every 0xFF byte is followed by 0x00 or a restart marker, so FF D9 there is the
+// real end.
+bool HasEndMarker(const std::uint8_t* from, const std::uint8_t* end) {
+  for (const std::uint8_t* p = end - 1; p > from; --p) {
+    if (*p == 0xD9 && p[-1] == 0xFF) return true;
+  }
+  return false;
+}
+
+// CMYK as Adobe writes it (inverted: 255 is no ink), or plain; converted in place to B, G, R, A.
+void CmykToBgra(std::uint8_t* pixels, std::size_t count, bool inverted) {
+  for (std::size_t i = 0; i < count; ++i) {
+    std::uint8_t* p = pixels + 4 * i;
+    unsigned c = p[0], m = p[1], y = p[2], k = p[3];
+    if (!inverted) {
+      c = 255 - c;
+      m = 255 - m;
+      y = 255 - y;
+      k = 255 - k;
+    }
+    p[0] = static_cast<std::uint8_t>((y * k + 127) / 255);
+    p[1] = static_cast<std::uint8_t>((m * k + 127) / 255);
+    p[2] = static_cast<std::uint8_t>((c * k + 127) / 255);
+    p[3] = 255;
+  }
+}
+
+std::string Reason(const char* what, const Decompressor& decompressor) {
+  std::string reason = what;
+  if (decompressor.Message()[0]) reason += std::string(": ") + decompressor.Message();
+  return reason;
+}
+
+}  // namespace
+
+bool ReadJpegInfo(const std::uint8_t* data, std::size_t size, JpegInfo& info, std::string& error) {
+  if (!data || size < 4) {
+    error = "not a JPEG stream";
+    return false;
+  }
+  Decompressor decompressor;
+  if (!decompressor.ReadHeader(data, size)) {
+    error = Reason("bad JPEG header", decompressor);
+    return false;
+  }
+  auto& cinfo = decompressor.Info();
+  if (!AcceptableSize(cinfo.image_width, cinfo.image_height)) {
+    error = "picture too large";
+    return false;
+  }
+  if (!HasEndMarker(cinfo.src->next_input_byte, data + size)) {
+    error = "JPEG data ends early";
+    return false;
+  }
+  info.width = static_cast<int>(cinfo.image_width);
+  info.height = static_cast<int>(cinfo.image_height);
+  return true;
+}
+
+int ReducedJpegSide(int side, int reduction) { return (side + reduction - 1) / reduction; }
+
+namespace {
+
+bool ReducedSideServes(int reducedSide, int targetSide) {
+  return reducedSide == targetSide || 2LL * reducedSide >= 3LL * targetSide;
+}
+
+}  // namespace
+
+int ChooseJpegReduction(int width, int height, int targetWidth, int targetHeight) {
+  for (int reduction : {8, 4, 2}) {
+    if (ReducedSideServes(ReducedJpegSide(width, reduction), targetWidth) &&
+        ReducedSideServes(ReducedJpegSide(height, reduction), targetHeight)) {
+      return reduction;
+    }
+  }
+  return 1;
+}
+
+bool DecodeJpegReduced(const std::uint8_t* data, std::size_t size, int reduction, DecodedImage& out,
+                       std::string& error) {
+  if (reduction != 1 && reduction != 2 && reduction != 4 && reduction != 8) {
+    error = "unsupported JPEG reduction";
+    return false;
+  }
+  if (!data || size < 4) {
+    error = "not a JPEG stream";
+    return false;
+  }
+  Decompressor decompressor;
+  if (!decompressor.ReadHeader(data, size)) {
+    error = Reason("bad JPEG header", decompressor);
+    return false;
+  }
+  auto& cinfo = decompressor.Info();
+  if (!AcceptableSize(cinfo.image_width, cinfo.image_height)) {
+    error = "picture too large";
+    return false;
+  }
+  if (!decompressor.PrepareOutput(reduction)) {
+    error = Reason("unsupported JPEG", decompressor);
+    return false;
+  }
+  const std::size_t width = cinfo.output_width;
+  const std::size_t height = cinfo.output_height;
+  DecodedImage image;
+  try {
+    image.bgra.resize(width * height * 4);
+  } catch (const std::bad_alloc&) {
+    error = "out of memory";
+    return false;
+  }
+  if (!decompressor.ReadPixels(image.bgra.data(), width * 4)) {
+    error = Reason("bad JPEG data", decompressor);
+    return false;
+  }
+  if (decompressor.Cmyk()) CmykToBgra(image.bgra.data(), width * height, decompressor.AdobeInverted());
+  image.width = static_cast<int>(width);
+  image.height = static_cast<int>(height);
+  image.hasAlpha = false;
+  out = std::move(image);
+  return true;
+}
+
+bool DecodeJpeg(const std::uint8_t* data, std::size_t size, DecodedImage& out, std::string& error) {
+  return DecodeJpegReduced(data, size, 1, out, error);
+}
+
+}  // namespace platform::imaging

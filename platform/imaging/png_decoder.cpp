@@ -1,0 +1,174 @@
+// PNG through libpng. libpng reports errors through our error function, which leaves by longjmp
+// to the step that called the library; the steps hold no C++ objects. Warnings are dropped.
+// Rows are read straight into the picture, already as B, G, R, A.
+#include <csetjmp>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include <png.h>
+
+#include "platform/imaging/decoded_image.h"
+
+namespace platform::imaging {
+namespace {
+
+constexpr png_uint_32 kMaxSide = 1u << 20;
+constexpr png_alloc_size_t kMaxChunkBytes = 8u << 20;  // text, profiles and other ancillary chunks
+constexpr png_uint_32 kMaxCachedChunks = 128;
+
+struct Input {
+  const std::uint8_t* data;
+  std::size_t size;
+  std::size_t offset;
+};
+
+struct Context {
+  std::jmp_buf escape;
+  const char* message;
+  Input input;
+};
+
+[[noreturn]] void OnError(png_structp png, png_const_charp message) {
+  auto* context = static_cast<Context*>(png_get_error_ptr(png));
+  context->message = message;
+  std::longjmp(context->escape, 1);
+}
+
+void OnWarning(png_structp, png_const_charp) {}
+
+void ReadInput(png_structp png, png_bytep out, png_size_t length) {
+  auto* context = static_cast<Context*>(png_get_error_ptr(png));
+  Input& input = context->input;
+  if (length > input.size - input.offset) png_error(png, "PNG data ends early");
+  std::memcpy(out, input.data + input.offset, length);
+  input.offset += length;
+}
+
+class PngReader {
+ public:
+  PngReader(const std::uint8_t* data, std::size_t size) {
+    context_.message = "";
+    context_.input = Input{data, size, 0};
+  }
+  ~PngReader() {
+    if (png_) png_destroy_read_struct(&png_, info_ ? &info_ : nullptr, nullptr);
+  }
+  PngReader(const PngReader&) = delete;
+  PngReader& operator=(const PngReader&) = delete;
+
+  const char* Message() const { return context_.message; }
+
+  bool Create() {
+    png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, &context_, OnError, OnWarning);
+    if (!png_) return false;
+    info_ = png_create_info_struct(png_);
+    return info_ != nullptr;
+  }
+
+  // Reads the header chunks and sets the transformations that give 8-bit B, G, R, A.
+  bool ReadHeader() {
+    if (setjmp(context_.escape)) return false;
+    png_set_read_fn(png_, nullptr, ReadInput);
+    png_set_user_limits(png_, kMaxSide, kMaxSide);
+    png_set_chunk_malloc_max(png_, kMaxChunkBytes);
+    png_set_chunk_cache_max(png_, kMaxCachedChunks);
+    png_read_info(png_, info_);
+    width_ = png_get_image_width(png_, info_);
+    height_ = png_get_image_height(png_, info_);
+    const int colourType = png_get_color_type(png_, info_);
+    const int bitDepth = png_get_bit_depth(png_, info_);
+    alpha_ = (colourType & PNG_COLOR_MASK_ALPHA) != 0;
+    if (colourType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png_);
+    if (colourType == PNG_COLOR_TYPE_GRAY && bitDepth < 8) png_set_expand_gray_1_2_4_to_8(png_);
+    if (png_get_valid(png_, info_, PNG_INFO_tRNS)) {
+      png_set_tRNS_to_alpha(png_);
+      alpha_ = true;
+    }
+    if (bitDepth == 16) png_set_strip_16(png_);
+    if (!(colourType & PNG_COLOR_MASK_COLOR)) png_set_gray_to_rgb(png_);
+    png_set_bgr(png_);
+    if (!alpha_) png_set_filler(png_, 0xFF, PNG_FILLER_AFTER);
+    png_set_interlace_handling(png_);
+    png_read_update_info(png_, info_);
+    rowBytes_ = png_get_rowbytes(png_, info_);
+    return true;
+  }
+
+  bool ReadRows(png_bytepp rows) {
+    if (setjmp(context_.escape)) return false;
+    png_read_image(png_, rows);
+    return true;
+  }
+
+  png_uint_32 Width() const { return width_; }
+  png_uint_32 Height() const { return height_; }
+  std::size_t RowBytes() const { return rowBytes_; }
+  bool MayHaveAlpha() const { return alpha_; }
+
+ private:
+  Context context_;
+  png_structp png_ = nullptr;
+  png_infop info_ = nullptr;
+  png_uint_32 width_ = 0;
+  png_uint_32 height_ = 0;
+  std::size_t rowBytes_ = 0;
+  bool alpha_ = false;
+};
+
+bool AnyTranslucentPixel(const std::vector<std::uint8_t>& bgra) {
+  for (std::size_t i = 3; i < bgra.size(); i += 4) {
+    if (bgra[i] != 255) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool DecodePng(const std::uint8_t* data, std::size_t size, DecodedImage& out, std::string& error) {
+  static constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (!data || size < 8 || std::memcmp(data, kSignature, 8) != 0) {
+    error = "not a PNG stream";
+    return false;
+  }
+  PngReader reader(data, size);
+  if (!reader.Create()) {
+    error = "out of memory";
+    return false;
+  }
+  if (!reader.ReadHeader()) {
+    error = std::string("bad PNG header: ") + reader.Message();
+    return false;
+  }
+  if (!AcceptableSize(reader.Width(), reader.Height())) {
+    error = "picture too large";
+    return false;
+  }
+  const std::size_t width = reader.Width();
+  const std::size_t height = reader.Height();
+  if (reader.RowBytes() != width * 4) {
+    error = "unsupported PNG layout";
+    return false;
+  }
+  DecodedImage image;
+  std::vector<png_bytep> rows;
+  try {
+    image.bgra.resize(width * height * 4);
+    rows.resize(height);
+  } catch (const std::bad_alloc&) {
+    error = "out of memory";
+    return false;
+  }
+  for (std::size_t y = 0; y < height; ++y) rows[y] = image.bgra.data() + y * width * 4;
+  if (!reader.ReadRows(rows.data())) {
+    error = std::string("bad PNG data: ") + reader.Message();
+    return false;
+  }
+  image.width = static_cast<int>(width);
+  image.height = static_cast<int>(height);
+  image.hasAlpha = reader.MayHaveAlpha() && AnyTranslucentPixel(image.bgra);
+  out = std::move(image);
+  return true;
+}
+
+}  // namespace platform::imaging

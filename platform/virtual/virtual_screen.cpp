@@ -1,0 +1,47 @@
+#include "platform/virtual/virtual_screen.h"
+
+#include <algorithm>
+
+namespace platform::virtual_desktop {
+
+void VirtualScreen::Present(const std::vector<RECT>& region, const ddraw::XrgbImage& screen) {
+  std::lock_guard guard(lock_);
+  if (frame_.width != screen.width || frame_.height != screen.height) {
+    frame_ = screen;
+  } else {
+    for (const RECT& r : region) {
+      for (int y = r.top; y < r.bottom; ++y) {
+        auto first = screen.pixels.begin() + static_cast<std::ptrdiff_t>(y) * screen.width;
+        std::copy(first + r.left, first + r.right,
+                  frame_.pixels.begin() + static_cast<std::ptrdiff_t>(y) * frame_.width + r.left);
+      }
+    }
+  }
+  ++stats_.presentations;
+  for (const RECT& r : region) {
+    stats_.pixels += static_cast<std::uint64_t>(r.right - r.left) * static_cast<std::uint64_t>(r.bottom - r.top);
+  }
+  stats_.lastRegion = region;
+}
+
+ddraw::XrgbImage VirtualScreen::Frame() const {
+  std::lock_guard guard(lock_);
+  return frame_;
+}
+
+PresentStats VirtualScreen::Stats() const {
+  std::lock_guard guard(lock_);
+  return stats_;
+}
+
+void VirtualScreen::ResetStats() {
+  std::lock_guard guard(lock_);
+  stats_ = PresentStats{};
+}
+
+std::shared_ptr<VirtualScreen> TheVirtualScreen() {
+  static std::shared_ptr<VirtualScreen> screen = std::make_shared<VirtualScreen>();
+  return screen;
+}
+
+}  // namespace platform::virtual_desktop

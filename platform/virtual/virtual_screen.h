@@ -1,0 +1,35 @@
+// The virtual desktop's display: the presenter's frames land in memory, where tests read them.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/ddraw/present_backend.h"
+
+namespace platform::virtual_desktop {
+
+struct PresentStats {
+  std::uint64_t presentations = 0;  // calls of Present
+  std::uint64_t pixels = 0;         // pixels sent, summed over every rectangle
+  std::vector<RECT> lastRegion;     // the rectangles of the latest presentation
+};
+
+class VirtualScreen final : public ddraw::PresentBackend {
+ public:
+  void Present(const std::vector<RECT>& region, const ddraw::XrgbImage& screen) override;
+  ddraw::XrgbImage Frame() const;  // the screen as last presented
+  PresentStats Stats() const;
+  void ResetStats();
+
+ private:
+  mutable std::mutex lock_;
+  ddraw::XrgbImage frame_;
+  PresentStats stats_;
+};
+
+// The one virtual screen, the presenter's default backend.
+std::shared_ptr<VirtualScreen> TheVirtualScreen();
+
+}  // namespace platform::virtual_desktop

@@ -1,0 +1,101 @@
+// A 40 x 30 virtual display, pictures made from BMP bytes, and pixel access to surfaces.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "display/direct_draw.h"
+#include "display/surface.h"
+#include "platform/ddraw/driver_profile.h"
+#include "platform/imaging/cximage.h"
+#include "platform/user/system_params.h"
+
+namespace displaytest {
+
+using ColourAt = std::function<COLORREF(int x, int y)>;
+
+// A 24-bit BMP file of the picture, decoded by the imaging kit.
+inline CxImage MakePicture(int width, int height, const ColourAt& colour) {
+  const int rowBytes = (width * 3 + 3) & ~3;
+  const std::uint32_t dataSize = static_cast<std::uint32_t>(rowBytes * height);
+  std::vector<std::uint8_t> file(54 + dataSize, 0);
+  auto put16 = [&](std::size_t at, std::uint16_t v) { std::memcpy(&file[at], &v, 2); };
+  auto put32 = [&](std::size_t at, std::uint32_t v) { std::memcpy(&file[at], &v, 4); };
+  file[0] = 'B';
+  file[1] = 'M';
+  put32(2, static_cast<std::uint32_t>(file.size()));
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, static_cast<std::uint32_t>(width));
+  put32(22, static_cast<std::uint32_t>(height));
+  put16(26, 1);
+  put16(28, 24);
+  put32(34, dataSize);
+  for (int y = 0; y < height; ++y) {
+    std::uint8_t* row = &file[54 + static_cast<std::size_t>(height - 1 - y) * rowBytes];
+    for (int x = 0; x < width; ++x) {
+      COLORREF c = colour(x, y);
+      row[x * 3] = GetBValue(c);
+      row[x * 3 + 1] = GetGValue(c);
+      row[x * 3 + 2] = GetRValue(c);
+    }
+  }
+  CxImage picture;
+  EXPECT_TRUE(picture.Decode(file.data(), file.size())) << picture.GetLastError();
+  return picture;
+}
+
+inline CxImage SolidPicture(int width, int height, COLORREF colour) {
+  return MakePicture(width, height, [colour](int, int) { return colour; });
+}
+
+class DisplayFixture : public ::testing::Test {
+ protected:
+  static constexpr int kWidth = 40;
+  static constexpr int kHeight = 30;
+
+  void SetUp() override {
+    platform::desktop::ResetDesktopState();
+    SetMode(32);
+    platform::ddraw::ResetDisplayEmulation();
+  }
+  void TearDown() override { platform::ddraw::ResetDisplayEmulation(); }
+
+  static void SetMode(int bits, int width = kWidth, int height = kHeight) {
+    platform::desktop::SetDisplayMode(platform::desktop::DisplayMode{width, height, bits, 60});
+  }
+  static void SetProfile(const std::function<void(platform::ddraw::DriverProfile&)>& change) {
+    platform::ddraw::DriverProfile profile;
+    change(profile);
+    platform::ddraw::SetDriverProfile(profile);
+  }
+
+  // The raw bytes of pixel (x, y), as many as a pixel has (YUV: the four bytes of its pair).
+  static std::vector<std::uint8_t> PixelBytes(CSurface& surface, int x, int y) {
+    DDSURFACEDESC2 desc = EmptySurfaceDesc();
+    std::vector<std::uint8_t> bytes;
+    IDirectDrawSurface7* target = surface.Interface();
+    EXPECT_TRUE(target);
+    if (!target || FAILED(target->Lock(nullptr, &desc, DDLOCK_WAIT | DDLOCK_READONLY, nullptr))) return bytes;
+    const DDPIXELFORMAT& format = desc.ddpfPixelFormat;
+    const bool yuv = format.dwFlags & DDPF_FOURCC;
+    const int size = yuv ? 4 : static_cast<int>(format.dwRGBBitCount / 8);
+    const int offset = yuv ? (x / 2) * 4 : x * size;
+    const auto* at = static_cast<const std::uint8_t*>(desc.lpSurface) + y * desc.lPitch + offset;
+    bytes.assign(at, at + size);
+    target->Unlock(nullptr);
+    return bytes;
+  }
+  static DWORD PixelValue(CSurface& surface, int x, int y) {
+    DWORD value = 0;
+    std::vector<std::uint8_t> bytes = PixelBytes(surface, x, y);
+    std::memcpy(&value, bytes.data(), bytes.size());
+    return value;
+  }
+};
+
+}  // namespace displaytest

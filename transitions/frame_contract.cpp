@@ -1,0 +1,76 @@
+// The frame contract shared by the presentation routines and the effects: priming the flip
+// chain, copying, flipping, the final copy and the abort test.
+#include <exception>
+
+#include "display/display_device.h"
+#include "display/surfaces.h"
+#include "engine/wallpaper.h"
+
+namespace {
+
+constexpr DWORD kLastRgbFormat = 9;
+constexpr DWORD kOldPictureDescription = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH | DDSD_PIXELFORMAT;
+constexpr DWORD kOldPictureCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_VIDEOMEMORY;
+
+}  // namespace
+
+DWORD CWallpaper::FormatIndex() const { return overlay ? static_cast<DWORD>(overlay->FormatIndex()) : 0; }
+
+DWORD CWallpaper::BackBufferCount() const {
+  return overlay ? static_cast<DWORD>(overlay->BackBufferCount()) : 0;
+}
+
+DWORD CWallpaper::DesktopColour() const { return displayDevice ? displayDevice->userColour : 0; }
+
+bool CWallpaper::AbortRequested() const {
+  return transitionState.load(std::memory_order_relaxed) == kTransitionStopRequested;
+}
+
+RECT CWallpaper::ScreenRect() const {
+  return RECT{0, 0, static_cast<LONG>(screenWidth), static_cast<LONG>(screenHeight)};
+}
+
+bool CWallpaper::Copy(CSurface* target, LONG x, LONG y, CSurface* source, const RECT& sourceRect) {
+  if (!target || !source) return false;
+  RECT rect = sourceRect;
+  return target->BltFast(static_cast<DWORD>(x), static_cast<DWORD>(y), source, &rect, DDBLTFAST_WAIT);
+}
+
+bool CWallpaper::Flip(DWORD flags) {
+  if (!overlay) return false;
+  try {
+    return SUCCEEDED(overlay->Flip(nullptr, flags));
+  } catch (...) {
+    return false;
+  }
+}
+
+bool CWallpaper::Flip() { return Flip(DDFLIP_WAIT); }
+
+bool CWallpaper::PrimeChain() {
+  const DWORD buffers = BackBufferCount();
+  if (buffers == 0) return true;
+  for (DWORD i = 0; i < buffers + 1; ++i) {
+    if (!CopyOverlayToBackBuffer() || !Flip()) return false;
+  }
+  return true;
+}
+
+bool CWallpaper::CopyOverlayToBackBuffer() { return Copy(backBuffer, 0, 0, overlay, ScreenRect()); }
+
+bool CWallpaper::FinalCopy() { return Copy(backBuffer, 0, 0, screenBuffer, ScreenRect()) && Flip(); }
+
+std::unique_ptr<CPictureSurface> CWallpaper::CreateOldPictureCopy() {
+  auto copy = std::make_unique<CPictureSurface>(static_cast<int>(FormatIndex()), directDraw, screenWidth,
+                                                screenHeight, kOldPictureCaps, kOldPictureDescription);
+  if (copy->Failed()) return nullptr;
+  return copy;
+}
+
+void CWallpaper::ReleasePictureSurface() {
+  CPictureSurface* surface = pictureSurface;
+  pictureSurface = nullptr;
+  delete surface;
+}
+
+bool CWallpaper::EffectNotBuilt() { return false; }
