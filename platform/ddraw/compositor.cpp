@@ -1,10 +1,64 @@
 #include "platform/ddraw/compositor.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/ddraw/pixel_conversion.h"
 
 namespace platform::ddraw {
+namespace {
+
+template <int Bytes>
+inline DWORD LoadPixel(const std::uint8_t* p) {
+  if constexpr (Bytes == 4) {
+    std::uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+  } else if constexpr (Bytes == 3) {
+    return static_cast<DWORD>(p[0]) | static_cast<DWORD>(p[1]) << 8 | static_cast<DWORD>(p[2]) << 16;
+  } else if constexpr (Bytes == 2) {
+    std::uint16_t v;
+    std::memcpy(&v, p, 2);
+    return v;
+  } else {
+    return *p;
+  }
+}
+
+// Takes the overlay's pixel wherever the primary's pixel (masked to its colour bits) lies in
+// [low, high].
+template <int Bytes>
+void SelectKeyed(const std::uint8_t* primary, int count, DWORD mask, DWORD low, DWORD high,
+                 const std::uint32_t* overlay, std::uint32_t* out) {
+  const DWORD span = high - low;
+  auto select = [&](int i) {
+    const DWORD value = LoadPixel<Bytes>(primary + i * Bytes) & mask;
+    out[i] = value - low <= span ? overlay[i] : out[i];
+  };
+  // Blocks of fixed length, which the compiler vectorises.
+  constexpr int kBlock = 16;
+  int i = 0;
+  for (; i + kBlock <= count; i += kBlock) {
+    for (int k = 0; k < kBlock; ++k) select(i + k);
+  }
+  for (; i < count; ++i) select(i);
+}
+
+void SelectKeyedRow(const SurfaceView& primary, int y, int left, int count, const OverlayPlacement& overlay,
+                    const std::uint32_t* overlayPixels, std::uint32_t* out) {
+  if (overlay.keyLow > overlay.keyHigh) return;
+  const int bytes = BytesPerPixel(primary.format);
+  const std::uint8_t* row = primary.bits + static_cast<long>(y) * primary.pitch + static_cast<long>(left) * bytes;
+  const DWORD mask = ColourMask(primary.format);
+  switch (bytes) {
+    case 4: SelectKeyed<4>(row, count, mask, overlay.keyLow, overlay.keyHigh, overlayPixels, out); break;
+    case 3: SelectKeyed<3>(row, count, mask, overlay.keyLow, overlay.keyHigh, overlayPixels, out); break;
+    case 2: SelectKeyed<2>(row, count, mask, overlay.keyLow, overlay.keyHigh, overlayPixels, out); break;
+    default: SelectKeyed<1>(row, count, mask, overlay.keyLow, overlay.keyHigh, overlayPixels, out); break;
+  }
+}
+
+}  // namespace
 
 void Compositor::Compose(const SurfaceView& primary, const OverlayPlacement* overlay, const RECT& area,
                          XrgbImage& out) {
@@ -46,12 +100,7 @@ void Compositor::ComposeOverlayRow(const SurfaceView& primary, const OverlayPlac
     std::copy(overlayPixels_.begin(), overlayPixels_.end(), outRow + left);
     return;
   }
-  const std::uint8_t* primaryRow = primary.bits + static_cast<long>(y) * primary.pitch;
-  const DWORD mask = ColourMask(primary.format);
-  for (int i = 0; i < count; ++i) {
-    DWORD value = ReadPixelValue(primaryRow, primary.format, left + i) & mask;
-    if (value >= overlay.keyLow && value <= overlay.keyHigh) outRow[left + i] = overlayPixels_[i];
-  }
+  SelectKeyedRow(primary, y, left, count, overlay, overlayPixels_.data(), outRow + left);
 }
 
 }  // namespace platform::ddraw

@@ -22,16 +22,44 @@ std::uint16_t Load16(const std::uint8_t* p) {
   return v;
 }
 
+// Two passes per block of pixels: the samples of each pixel (its luma, its pair's chroma) are
+// gathered, then converted by an arithmetic loop of fixed length that the compiler vectorises.
 void YuvRowToXrgb(const std::uint8_t* row, SurfaceFormat format, int first, int count, std::uint32_t* out) {
   const bool uyvy = format == SurfaceFormat::Uyvy;
-  for (int i = 0; i < count; ++i) {
-    int x = first + i;
-    const std::uint8_t* pair = row + (x / 2) * 4;
-    int u = uyvy ? pair[0] : pair[1];
-    int v = uyvy ? pair[2] : pair[3];
-    int y = uyvy ? pair[(x & 1) ? 3 : 1] : pair[(x & 1) ? 2 : 0];
-    out[i] = YuvToXrgb(y, u, v);
+  const int lumaAt[2] = {uyvy ? 1 : 0, uyvy ? 3 : 2};
+  const int uAt = uyvy ? 0 : 1, vAt = uyvy ? 2 : 3;
+  constexpr int kBlock = 64;
+  std::int32_t luma[kBlock] = {}, blueU[kBlock] = {}, redV[kBlock] = {};
+  std::uint32_t converted[kBlock];
+  for (int done = 0; done < count; done += kBlock) {
+    const int n = std::min(kBlock, count - done);
+    for (int i = 0; i < n; ++i) {
+      const int x = first + done + i;
+      const std::uint8_t* pair = row + (x / 2) * 4;
+      luma[i] = pair[lumaAt[x & 1]];
+      blueU[i] = pair[uAt];
+      redV[i] = pair[vAt];
+    }
+    for (int i = 0; i < kBlock; ++i) {
+      const int c = 298 * (luma[i] - 16) + 128, d = blueU[i] - 128, e = redV[i] - 128;
+      const int r = std::clamp((c + 409 * e) >> 8, 0, 255);
+      const int g = std::clamp((c - 100 * d - 208 * e) >> 8, 0, 255);
+      const int b = std::clamp((c + 516 * d) >> 8, 0, 255);
+      converted[i] = static_cast<std::uint32_t>(r << 16 | g << 8 | b);
+    }
+    std::memcpy(out + done, converted, static_cast<std::size_t>(n) * sizeof(std::uint32_t));
   }
+}
+
+// 32-bit pixels without their top byte; blocks of fixed length so that the loop is vectorised.
+void MaskedRowToXrgb(const std::uint8_t* row, int count, std::uint32_t* out) {
+  std::memcpy(out, row, static_cast<std::size_t>(count) * 4);
+  constexpr int kBlock = 16;
+  int i = 0;
+  for (; i + kBlock <= count; i += kBlock) {
+    for (int k = 0; k < kBlock; ++k) out[i + k] &= 0x00FFFFFF;
+  }
+  for (; i < count; ++i) out[i] &= 0x00FFFFFF;
 }
 
 }  // namespace
@@ -77,8 +105,7 @@ void RowToXrgb(const std::uint8_t* row, SurfaceFormat format, int first, int cou
   switch (format) {
     case SurfaceFormat::Argb8888:
     case SurfaceFormat::Xrgb8888: {
-      const std::uint8_t* p = row + first * 4;
-      for (int i = 0; i < count; ++i) out[i] = Load32(p + i * 4) & 0x00FFFFFF;
+      MaskedRowToXrgb(row + first * 4, count, out);
       return;
     }
     case SurfaceFormat::Uyvy:

@@ -1,0 +1,143 @@
+// Costs of the DirectDraw emulation: a full-screen BltFast next to a plain memcpy of the same
+// bytes, the fixed cost of a 1-pixel BltFast, and compositing and presenting one full frame.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+#include "platform/ddraw/compositor.h"
+#include "platform/ddraw/ddraw.h"
+#include "platform/ddraw/driver_profile.h"
+#include "platform/user/system_params.h"
+#include "platform/virtual/virtual_screen.h"
+
+namespace {
+
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+
+// A DirectDraw object on a 1920 x 1080 x 32 desktop, and surfaces made from it.
+class Display {
+ public:
+  Display() {
+    platform::desktop::SetDisplayMode(platform::desktop::DisplayMode{kWidth, kHeight, 32, 60});
+    platform::ddraw::ResetDisplayEmulation();
+    IDirectDraw* first = nullptr;
+    DirectDrawCreate(nullptr, &first, nullptr);
+    first->QueryInterface(IID_IDirectDraw7, reinterpret_cast<void**>(&directDraw_));
+    first->Release();
+    directDraw_->SetCooperativeLevel(nullptr, DDSCL_NORMAL | DDSCL_MULTITHREADED | DDSCL_FPUSETUP);
+  }
+  ~Display() { directDraw_->Release(); }
+
+  IDirectDrawSurface7* Surface(DWORD caps, int width = kWidth, int height = kHeight) {
+    DDSURFACEDESC2 desc;
+    std::memset(&desc, 0, sizeof(desc));
+    desc.dwSize = sizeof(desc);
+    desc.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
+    desc.dwWidth = width;
+    desc.dwHeight = height;
+    desc.ddpfPixelFormat = platform::ddraw::DescribeFormat(platform::ddraw::SurfaceFormat::Xrgb8888);
+    desc.ddsCaps.dwCaps = caps;
+    IDirectDrawSurface7* surface = nullptr;
+    directDraw_->CreateSurface(&desc, &surface, nullptr);
+    return surface;
+  }
+  IDirectDrawSurface7* Primary() {
+    DDSURFACEDESC2 desc;
+    std::memset(&desc, 0, sizeof(desc));
+    desc.dwSize = sizeof(desc);
+    desc.dwFlags = DDSD_CAPS;
+    desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
+    IDirectDrawSurface7* surface = nullptr;
+    directDraw_->CreateSurface(&desc, &surface, nullptr);
+    return surface;
+  }
+
+ private:
+  IDirectDraw7* directDraw_ = nullptr;
+};
+
+void BM_MemcpyFullScreen(benchmark::State& state) {
+  std::vector<std::uint8_t> from(std::size_t{kWidth} * kHeight * 4, 1), to(from.size());
+  for (auto _ : state) {
+    std::memcpy(to.data(), from.data(), from.size());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(from.size()));
+}
+BENCHMARK(BM_MemcpyFullScreen)->Unit(benchmark::kMicrosecond);
+
+void BM_BltFastFullScreen(benchmark::State& state) {
+  Display display;
+  IDirectDrawSurface7* source = display.Surface(DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY);
+  IDirectDrawSurface7* dest = display.Surface(DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY);
+  RECT whole{0, 0, kWidth, kHeight};
+  for (auto _ : state) {
+    if (dest->BltFast(0, 0, source, &whole, DDBLTFAST_WAIT) != DD_OK) state.SkipWithError("BltFast failed");
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kWidth * kHeight * 4);
+  dest->Release();
+  source->Release();
+}
+BENCHMARK(BM_BltFastFullScreen)->Unit(benchmark::kMicrosecond);
+
+// The fixed cost per call, off screen and onto the front buffer of a shown overlay (which also
+// marks the screen dirty for the presenter).
+void BM_BltFastOnePixel(benchmark::State& state) {
+  Display display;
+  const bool visible = state.range(0) != 0;
+  IDirectDrawSurface7* source = display.Surface(DDSCAPS_OFFSCREENPLAIN | DDSCAPS_VIDEOMEMORY);
+  IDirectDrawSurface7* primary = display.Primary();
+  IDirectDrawSurface7* dest =
+      visible ? display.Surface(DDSCAPS_OVERLAY | DDSCAPS_VIDEOMEMORY) : display.Surface(DDSCAPS_OFFSCREENPLAIN | DDSCAPS_VIDEOMEMORY);
+  if (visible) dest->UpdateOverlay(nullptr, primary, nullptr, DDOVER_SHOW, nullptr);
+  int x = 0, y = 0;
+  for (auto _ : state) {
+    RECT pixel{x, y, x + 1, y + 1};
+    if (dest->BltFast(x, y, source, &pixel, DDBLTFAST_WAIT) != DD_OK) state.SkipWithError("BltFast failed");
+    if (++x == kWidth) x = 0, y = (y + 1) % kHeight;
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+  dest->Release();
+  primary->Release();
+  source->Release();
+}
+BENCHMARK(BM_BltFastOnePixel)->Arg(0)->Arg(1)->ArgName("visible");
+
+// One full frame: the primary with a keyed 32-bit (or YUY2) overlay over all of it, composed
+// into the screen image and handed to the virtual screen.
+void BM_ComposeAndPresentFullFrame(benchmark::State& state) {
+  using namespace platform::ddraw;
+  const SurfaceFormat overlayFormat = state.range(0) ? SurfaceFormat::Yuy2 : SurfaceFormat::Xrgb8888;
+  const long primaryPitch = kWidth * 4;
+  const long overlayPitch = kWidth * (overlayFormat == SurfaceFormat::Yuy2 ? 2 : 4);
+  std::vector<std::uint8_t> primary(static_cast<std::size_t>(primaryPitch) * kHeight);
+  std::vector<std::uint8_t> overlay(static_cast<std::size_t>(overlayPitch) * kHeight, 0x80);
+  for (std::size_t i = 0; i < primary.size(); i += 4) {
+    const std::uint32_t pixel = (i / 4) % 7 ? 0x002418 : 0x00FFFFFF;  // mostly the key, some icons
+    std::memcpy(&primary[i], &pixel, 4);
+  }
+  SurfaceView primaryView{primary.data(), kWidth, kHeight, primaryPitch, SurfaceFormat::Xrgb8888};
+  OverlayPlacement placement;
+  placement.surface = SurfaceView{overlay.data(), kWidth, kHeight, overlayPitch, overlayFormat};
+  placement.source = placement.dest = RECT{0, 0, kWidth, kHeight};
+  placement.keyed = true;
+  placement.keyLow = placement.keyHigh = 0x002418;
+  XrgbImage frame;
+  frame.width = kWidth;
+  frame.height = kHeight;
+  frame.pixels.resize(std::size_t{kWidth} * kHeight);
+  Compositor compositor;
+  const std::vector<RECT> region{RECT{0, 0, kWidth, kHeight}};
+  platform::virtual_desktop::VirtualScreen screen;
+  for (auto _ : state) {
+    compositor.Compose(primaryView, &placement, region[0], frame);
+    screen.Present(region, frame);
+  }
+}
+BENCHMARK(BM_ComposeAndPresentFullFrame)->Arg(0)->Arg(1)->ArgName("yuy2")->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
