@@ -4,8 +4,11 @@
 
 #include "app/settings.h"
 #include "display/display_device.h"
-#include "display/surfaces.h"
+#include "display/surface_set.h"
+#include "display/overlay_surface.h"
+#include "display/picture_surface.h"
 #include "engine/picture_sizing.h"
+#include "engine/wallpaper_section_scope.h"
 #include "platform/user/system_params.h"
 #include "transitions/presenters.h"
 
@@ -13,21 +16,7 @@ namespace {
 
 constexpr DWORD kLastRgbFormat = 9;
 
-// Holds the wallpaper lock for one scope.
-class WallpaperLockScope {
- public:
-  explicit WallpaperLockScope(CRITICAL_SECTION* lock) : lock_(lock) {
-    if (lock_) EnterCriticalSection(lock_);
-  }
-  ~WallpaperLockScope() {
-    if (lock_) LeaveCriticalSection(lock_);
-  }
-  WallpaperLockScope(const WallpaperLockScope&) = delete;
-  WallpaperLockScope& operator=(const WallpaperLockScope&) = delete;
-
- private:
-  CRITICAL_SECTION* lock_;
-};
+std::atomic<CRITICAL_SECTION*> g_displayLock{nullptr};
 
 }  // namespace
 
@@ -48,17 +37,21 @@ CWallpaper::~CWallpaper() { ReleasePictureSurface(); }
 
 void CWallpaper::TakeDeviceSurfaces(CDisplayDevice* device) {
   displayDevice = device;
-  const SurfaceSet* set = device ? device->surfaceSet : nullptr;
+  const SurfaceSet* set = device ? device->Surfaces() : nullptr;
   directDraw = set ? set->directDraw : nullptr;
   overlay = set ? set->overlay : nullptr;
   backBuffer = set ? set->backBuffer : nullptr;
   screenBuffer = set ? set->screenBuffer : nullptr;
-  screenWidth = device ? static_cast<DWORD>(device->screenWidth) : 0;
-  screenHeight = device ? static_cast<DWORD>(device->screenHeight) : 0;
+  screenWidth = device ? static_cast<DWORD>(device->ScreenWidth()) : 0;
+  screenHeight = device ? static_cast<DWORD>(device->ScreenHeight()) : 0;
   effectWidth = screenWidth;
   effectHeight = screenHeight;
   xStep = FormatIndex() > kLastRgbFormat ? 2 : 1;
 }
+
+void CWallpaper::SetDisplayLock(CRITICAL_SECTION* lock) { g_displayLock.store(lock); }
+
+CRITICAL_SECTION* CWallpaper::DisplayLock() { return g_displayLock.load(); }
 
 void CWallpaper::RebuildAfterRestore(CDisplayDevice* device) { TakeDeviceSurfaces(device); }
 
@@ -76,12 +69,12 @@ void CWallpaper::RequestAbort() {
 }
 
 void CWallpaper::SetTransitionState(LONG state) {
-  WallpaperLockScope lock(wallpaperLock);
+  CriticalSectionScope lock(wallpaperLock);
   transitionState.store(state, std::memory_order_relaxed);
 }
 
 void CWallpaper::StartShowUnlessStopRequested() {
-  WallpaperLockScope lock(wallpaperLock);
+  CriticalSectionScope lock(wallpaperLock);
   if (transitionState.load(std::memory_order_relaxed) != kTransitionStopRequested) {
     transitionState.store(kTransitionRunning, std::memory_order_relaxed);
   }

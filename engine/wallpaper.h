@@ -20,6 +20,7 @@ class CPictureSurface;
 class COverlaySurface;
 class CSettings;
 class CxImage;
+class IDirectDraw7;
 
 // Transition state of a show.
 enum TransitionState : LONG {
@@ -56,6 +57,11 @@ class CWallpaper : public CPictureList {
   void RebuildAfterRestore(CDisplayDevice* device);
   // The auto move has ended: the picture surface goes.
   void EndMove();
+  // The display lock of the process (owned by the main window, taken by the recovery
+  // thread while it rebuilds the surfaces): held while a picture surface is made in video
+  // memory. The main window registers it at start; none, and nothing is taken.
+  static void SetDisplayLock(CRITICAL_SECTION* lock);
+  static CRITICAL_SECTION* DisplayLock();
 
   // ---- Frame contract shared by the presentation routines and the effects ------------
   // Overlay's pixel-format index (0 to 11) and back-buffer count (0, 1 or 2).
@@ -81,6 +87,8 @@ class CWallpaper : public CPictureList {
   // A screen-size surface for the old picture, in the overlay's pixel format and in video
   // memory; empty when it cannot be created.
   std::unique_ptr<CPictureSurface> CreateOldPictureCopy();
+  // The IDirectDraw7 interface of the display device's DirectDraw object (null without one).
+  IDirectDraw7* DirectDrawInterface() const;
   // Deletes the picture surface, if any, and empties the pointer.
   void ReleasePictureSurface();
   // Rect of the whole screen, (0, 0, screen width, screen height).

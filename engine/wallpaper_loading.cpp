@@ -3,9 +3,12 @@
 #include <string>
 
 #include "app/settings.h"
-#include "display/surfaces.h"
+#include "display/overlay_surface.h"
+#include "display/picture_surface.h"
+#include "display/put_picture.h"
 #include "engine/picture_sizing.h"
 #include "engine/wallpaper.h"
+#include "engine/wallpaper_section_scope.h"
 #include "platform/imaging/cximage.h"
 #include "res/builtin_pictures.h"
 
@@ -51,14 +54,16 @@ bool CWallpaper::DecodeCurrentPicture(CxImage& image, bool& fromList) {
 bool CWallpaper::MakePictureSurface(DWORD width, DWORD height) {
   ReleasePictureSurface();
   const int format = static_cast<int>(FormatIndex());
+  const int w = static_cast<int>(width);
+  const int h = static_cast<int>(height);
   CPictureSurface* surface = nullptr;
   {
-    DisplayLockScope lock;
-    surface = new CPictureSurface(format, directDraw, width, height, kVideoMemoryCaps, kPictureDescription);
+    CriticalSectionScope lock(DisplayLock());
+    surface = new CPictureSurface(format, DirectDrawInterface(), w, h, kVideoMemoryCaps, kPictureDescription);
   }
   if (surface->Failed()) {
     delete surface;
-    surface = new CPictureSurface(format, directDraw, width, height, kSystemMemoryCaps, kPictureDescription);
+    surface = new CPictureSurface(format, DirectDrawInterface(), w, h, kSystemMemoryCaps, kPictureDescription);
     if (surface->Failed()) {
       delete surface;
       return false;
@@ -91,7 +96,7 @@ bool CWallpaper::LoadCurrentPicture() {
   pictureHeight = sized.height;
 
   if (!MakePictureSurface(sized.width, sized.height)) return false;
-  if (PutPicture(pictureSurface, image, kBlack)) return true;
+  if (PutPicture(*pictureSurface, image, kBlack)) return true;
   ReleasePictureSurface();  // a failed load leaves no picture surface
   // A file whose header read well but whose pixels do not decode is skipped like any
   // unreadable file, so the next attempt does not stall on it.

@@ -1,6 +1,7 @@
 #include "transitions/composition.h"
 
-#include "display/surfaces.h"
+#include "display/overlay_surface.h"
+#include "display/picture_surface.h"
 #include "engine/wallpaper.h"
 
 namespace transitions {

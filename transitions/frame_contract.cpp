@@ -2,13 +2,14 @@
 // chain, copying, flipping, the final copy and the abort test.
 #include <exception>
 
+#include "display/direct_draw.h"
 #include "display/display_device.h"
-#include "display/surfaces.h"
+#include "display/overlay_surface.h"
+#include "display/picture_surface.h"
 #include "engine/wallpaper.h"
 
 namespace {
 
-constexpr DWORD kLastRgbFormat = 9;
 constexpr DWORD kOldPictureDescription = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH | DDSD_PIXELFORMAT;
 constexpr DWORD kOldPictureCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_VIDEOMEMORY;
 
@@ -20,7 +21,7 @@ DWORD CWallpaper::BackBufferCount() const {
   return overlay ? static_cast<DWORD>(overlay->BackBufferCount()) : 0;
 }
 
-DWORD CWallpaper::DesktopColour() const { return displayDevice ? displayDevice->userColour : 0; }
+DWORD CWallpaper::DesktopColour() const { return displayDevice ? displayDevice->UserColour() : 0; }
 
 bool CWallpaper::AbortRequested() const {
   return transitionState.load(std::memory_order_relaxed) == kTransitionStopRequested;
@@ -32,14 +33,15 @@ RECT CWallpaper::ScreenRect() const {
 
 bool CWallpaper::Copy(CSurface* target, LONG x, LONG y, CSurface* source, const RECT& sourceRect) {
   if (!target || !source) return false;
-  RECT rect = sourceRect;
-  return target->BltFast(static_cast<DWORD>(x), static_cast<DWORD>(y), source, &rect, DDBLTFAST_WAIT);
+  return target->BltFast(x, y, source, sourceRect.left, sourceRect.top, sourceRect.right, sourceRect.bottom,
+                         DDBLTFAST_WAIT);
 }
 
 bool CWallpaper::Flip(DWORD flags) {
-  if (!overlay) return false;
+  IDirectDrawSurface7* front = overlay ? overlay->Interface() : nullptr;
+  if (!front) return false;
   try {
-    return SUCCEEDED(overlay->Flip(nullptr, flags));
+    return SUCCEEDED(front->Flip(nullptr, flags));
   } catch (...) {
     return false;
   }
@@ -61,11 +63,14 @@ bool CWallpaper::CopyOverlayToBackBuffer() { return Copy(backBuffer, 0, 0, overl
 bool CWallpaper::FinalCopy() { return Copy(backBuffer, 0, 0, screenBuffer, ScreenRect()) && Flip(); }
 
 std::unique_ptr<CPictureSurface> CWallpaper::CreateOldPictureCopy() {
-  auto copy = std::make_unique<CPictureSurface>(static_cast<int>(FormatIndex()), directDraw, screenWidth,
-                                                screenHeight, kOldPictureCaps, kOldPictureDescription);
+  auto copy = std::make_unique<CPictureSurface>(static_cast<int>(FormatIndex()), DirectDrawInterface(),
+                                                static_cast<int>(screenWidth), static_cast<int>(screenHeight),
+                                                kOldPictureCaps, kOldPictureDescription);
   if (copy->Failed()) return nullptr;
   return copy;
 }
+
+IDirectDraw7* CWallpaper::DirectDrawInterface() const { return directDraw ? directDraw->Interface() : nullptr; }
 
 void CWallpaper::ReleasePictureSurface() {
   CPictureSurface* surface = pictureSurface;

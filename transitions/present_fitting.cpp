@@ -1,7 +1,8 @@
 // Modes 1 and 5: a picture that fits the screen is placed by "Position", composed on the
 // desktop colour in the screen buffer and brought in by a transition or at once.
 #include "app/settings.h"
-#include "display/surfaces.h"
+#include "display/overlay_surface.h"
+#include "display/picture_surface.h"
 #include "engine/picture_sizing.h"
 #include "engine/wallpaper.h"
 #include "platform/crt/crt.h"
@@ -51,9 +52,8 @@ bool TileScreenBuffer(CWallpaper& w) {
 }
 
 void StretchOverScreenBuffer(CWallpaper& w) {
-  RECT target = w.ScreenRect();
-  RECT whole{0, 0, static_cast<LONG>(w.pictureWidth), static_cast<LONG>(w.pictureHeight)};
-  w.screenBuffer->Blt(&target, w.pictureSurface, &whole, DDBLT_WAIT, nullptr);
+  w.screenBuffer->Blt(0, 0, static_cast<LONG>(w.screenWidth), static_cast<LONG>(w.screenHeight), w.pictureSurface, 0,
+                      0, static_cast<LONG>(w.pictureWidth), static_cast<LONG>(w.pictureHeight), DDBLT_WAIT, nullptr);
 }
 
 bool ComposeFittingPicture(CWallpaper& w, int position) {

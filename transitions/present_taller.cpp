@@ -2,6 +2,7 @@
 // from the bottom to the top (seven cases in eight) or from the top to the bottom.
 #include "app/settings.h"
 #include "engine/picture_sizing.h"
+#include "display/picture_surface.h"
 #include "engine/wallpaper.h"
 #include "platform/crt/crt.h"
 #include "transitions/composition.h"

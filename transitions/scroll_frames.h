@@ -7,6 +7,7 @@
 
 #include "platform/wintypes.h"
 
+class CSurface;
 class CWallpaper;
 
 namespace transitions {
@@ -23,7 +24,7 @@ class CScrollFrames {
   bool HasChain() const { return hasChain_; }
 
  private:
-  bool FillBackgroundOnce(class CSurface* target);
+  bool FillBackgroundOnce(CSurface* target);
 
   CWallpaper& wallpaper_;
   bool hasChain_;
