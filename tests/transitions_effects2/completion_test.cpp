@@ -59,7 +59,9 @@ TEST_P(EffectCompletion, EndsWithTheNewPictureOnceTheChainIsFilled) {
   EXPECT_EQ(transitions::HeavyTransitionFlag(), 0);
   const LONG heavy = transitions::IsHeavyTransition(c.id) ? 1 : 0;
   for (const LONG flag : heavyFlagAtWrites) ASSERT_EQ(flag, heavy);
-  if (heavy) EXPECT_FALSE(heavyFlagAtWrites.empty()) << "the overlay was written";
+  if (heavy) {
+    EXPECT_FALSE(heavyFlagAtWrites.empty()) << "the overlay was written";
+  }
 
   screen.CompleteLikePresentation();
   EXPECT_TRUE(screen.Front() == screen.NewPicture());

@@ -141,8 +141,12 @@ TEST_P(FadeIn, StopsOneLevelShortOfTheNewPictureKeepingByte3AndClearingBit15) {
   EXPECT_EQ(FirstWrongPixel(front, oldPicture, newPicture, format, [&](int) { return 256 - lastOldWeight; }), "");
   for (int y = 0; y < front.height; ++y) {
     for (int x = 0; x < front.width; ++x) {
-      if (format <= 3) ASSERT_EQ(front.Value(x, y) >> 24, oldPicture.Value(x, y) >> 24) << x << ", " << y;
-      if (format == 6 || format == 7) ASSERT_EQ(front.Value(x, y) & 0x8000u, 0u) << x << ", " << y;
+      if (format <= 3) {
+        ASSERT_EQ(front.Value(x, y) >> 24, oldPicture.Value(x, y) >> 24) << x << ", " << y;
+      }
+      if (format == 6 || format == 7) {
+        ASSERT_EQ(front.Value(x, y) & 0x8000u, 0u) << x << ", " << y;
+      }
     }
   }
 }

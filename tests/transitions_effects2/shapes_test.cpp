@@ -55,7 +55,9 @@ TEST(ShapeSizes, BlocksAreMovedOntoTheScreenOrSkipped) {
   for (const Case& c : cases) {
     const std::optional<POINT> got = shapes::ClipBlock(c.x, c.y, 9, 40, 30);
     ASSERT_EQ(got.has_value(), c.want.has_value()) << c.x << ", " << c.y;
-    if (got) EXPECT_TRUE(got->x == c.want->x && got->y == c.want->y) << c.x << ", " << c.y;
+    if (got) {
+      EXPECT_TRUE(got->x == c.want->x && got->y == c.want->y) << c.x << ", " << c.y;
+    }
   }
 }
 
@@ -73,7 +75,9 @@ void ExpectHandUpAndRight(const Snapshot& frame, std::uint8_t tag, int side) {
   EXPECT_FALSE(tagged(frame.width - 1, frame.height - 1));
   for (int y = 0; y < frame.height; ++y) {
     for (int x = 0; x < frame.width; ++x) {
-      if (tagged(x, y)) ASSERT_TRUE(x >= cx && y < cy + side) << "pixel (" << x << ", " << y << ")";
+      if (tagged(x, y)) {
+        ASSERT_TRUE(x >= cx && y < cy + side) << "pixel (" << x << ", " << y << ")";
+      }
     }
   }
 }
