@@ -81,14 +81,15 @@ class BlendPictures {
  public:
   BlendPictures(const PixelLayout& layout, LONG width, LONG height)
       : layout_(layout), width_(std::max<LONG>(width, 0)), height_(std::max<LONG>(height, 0)) {
-    rowBytes_ = layout_.EntryRowBytes(static_cast<std::size_t>(width_));
+    stride_ = static_cast<std::size_t>(width_);
+    rowBytes_ = layout_.EntryRowBytes(stride_);
     const std::size_t bytes = rowBytes_ * static_cast<std::size_t>(height_);
     oldEntries_ = AllocateBytes(bytes);
     newEntries_ = AllocateBytes(bytes);
-    if (layout_.packed) blendedRow_ = AllocateBytes(rowBytes_);
+    if (layout_.planar) blendedRow_ = AllocateBytes(rowBytes_);
   }
 
-  bool Allocated() const { return oldEntries_ && newEntries_ && (!layout_.packed || blendedRow_); }
+  bool Allocated() const { return oldEntries_ && newEntries_ && (!layout_.planar || blendedRow_); }
 
   // The area written is the effect's area, kept inside both surfaces.
   void TakeNewPicture(const LockedPixels& screenBuffer) {
@@ -98,7 +99,7 @@ class BlendPictures {
   void TakeOldPicture(const LockedPixels& overlay) {
     FitInside(overlay);
     Unpack(overlay, oldEntries_.get());
-    if (layout_.entryBytes == 4 && !layout_.packed) {
+    if (layout_.entryBytes == 4) {
       for (LONG y = 0; y < height_; ++y) {
         blend::CarryFourthBytes(OldRow(y), NewRow(y), static_cast<std::size_t>(width_));
       }
@@ -110,28 +111,44 @@ class BlendPictures {
 
   // Every pixel with the old picture's weight `oldWeight`.
   void BlendEverything(const LockedPixels& overlay, unsigned oldWeight) {
-    const std::size_t bytes = rowBytes_;
+    const std::size_t pixels = static_cast<std::size_t>(width_);
     for (LONG y = 0; y < height_; ++y) {
-      Byte* out = Target(overlay, y, 0);
-      blend::BlendUniform(OldRow(y), NewRow(y), out, bytes, oldWeight);
-      Finish(overlay, y, 0, width_);
+      if (layout_.planar) {
+        for (int plane = 0; plane < kPlanes; ++plane) {
+          const std::size_t at = PlaneOffset(plane);
+          blend::BlendUniform(OldRow(y) + at, NewRow(y) + at, blendedRow_.get() + at, pixels, oldWeight);
+        }
+        blend::PackRow(layout_, blendedRow_.get(), SurfaceAt(overlay, y, 0), pixels, stride_);
+      } else {
+        blend::BlendUniform(OldRow(y), NewRow(y), SurfaceAt(overlay, y, 0), layout_.EntryRowBytes(pixels), oldWeight);
+      }
     }
   }
 
-  // Columns first to last - 1 (inside the area) with the new picture's weights, one per entry
-  // byte, starting with those of column `first`.
+  // Columns first to last - 1 (inside the area) with the new picture's weights, one for every
+  // interleaved byte of a pixel, starting with those of column `first`.
   void BlendColumns(const LockedPixels& overlay, LONG first, LONG last, const Weight* newWeights) {
     if (first >= last) return;
-    const std::size_t skip = layout_.EntryRowBytes(static_cast<std::size_t>(first));
-    const std::size_t bytes = layout_.EntryRowBytes(static_cast<std::size_t>(last - first));
+    const std::size_t pixels = static_cast<std::size_t>(last - first);
+    const std::size_t skip = layout_.planar ? static_cast<std::size_t>(first)
+                                            : layout_.EntryRowBytes(static_cast<std::size_t>(first));
     for (LONG y = 0; y < height_; ++y) {
-      Byte* out = Target(overlay, y, first);
-      blend::BlendWeighted(OldRow(y) + skip, NewRow(y) + skip, newWeights, out, bytes);
-      Finish(overlay, y, first, last);
+      if (layout_.planar) {
+        for (int plane = 0; plane < kPlanes; ++plane) {
+          const std::size_t at = PlaneOffset(plane) + skip;
+          blend::BlendWeighted(OldRow(y) + at, NewRow(y) + at, newWeights, blendedRow_.get() + at, pixels);
+        }
+        blend::PackRow(layout_, blendedRow_.get() + skip, SurfaceAt(overlay, y, first), pixels, stride_);
+      } else {
+        blend::BlendWeighted(OldRow(y) + skip, NewRow(y) + skip, newWeights, SurfaceAt(overlay, y, first),
+                             layout_.EntryRowBytes(pixels));
+      }
     }
   }
 
  private:
+  static constexpr int kPlanes = 3;
+
   void FitInside(const LockedPixels& surface) {
     width_ = std::min(width_, surface.Width());
     height_ = std::min(height_, surface.Height());
@@ -139,29 +156,22 @@ class BlendPictures {
 
   void Unpack(const LockedPixels& surface, Byte* entries) {
     for (LONG y = 0; y < height_; ++y) {
-      blend::UnpackRow(layout_, surface.Row(y), entries + Offset(y), static_cast<std::size_t>(width_));
+      blend::UnpackRow(layout_, surface.Row(y), entries + RowOffset(y), static_cast<std::size_t>(width_), stride_);
     }
   }
 
-  std::size_t Offset(LONG y) const { return rowBytes_ * static_cast<std::size_t>(y); }
-  const Byte* OldRow(LONG y) const { return oldEntries_.get() + Offset(y); }
-  Byte* NewRow(LONG y) { return newEntries_.get() + Offset(y); }
-
-  // Where the blended bytes of a row go: straight into the overlay when entries are the
-  // surface's own bytes, else into the row that is packed afterwards.
-  Byte* Target(const LockedPixels& overlay, LONG y, LONG first) {
-    if (layout_.packed) return blendedRow_.get();
-    return overlay.Row(y) + static_cast<std::size_t>(first) * static_cast<std::size_t>(layout_.surfaceBytes);
-  }
-  void Finish(const LockedPixels& overlay, LONG y, LONG first, LONG last) {
-    if (!layout_.packed) return;
-    Byte* row = overlay.Row(y) + static_cast<std::size_t>(first) * static_cast<std::size_t>(layout_.surfaceBytes);
-    blend::PackRow(layout_, blendedRow_.get(), row, static_cast<std::size_t>(last - first));
+  std::size_t RowOffset(LONG y) const { return rowBytes_ * static_cast<std::size_t>(y); }
+  std::size_t PlaneOffset(int plane) const { return stride_ * static_cast<std::size_t>(plane); }
+  const Byte* OldRow(LONG y) const { return oldEntries_.get() + RowOffset(y); }
+  Byte* NewRow(LONG y) { return newEntries_.get() + RowOffset(y); }
+  Byte* SurfaceAt(const LockedPixels& surface, LONG y, LONG x) const {
+    return surface.Row(y) + static_cast<std::size_t>(x) * static_cast<std::size_t>(layout_.surfaceBytes);
   }
 
   PixelLayout layout_;
   LONG width_;
   LONG height_;
+  std::size_t stride_ = 0;  // pixels of an unpacked row, and the distance between its planes
   std::size_t rowBytes_ = 0;
   std::unique_ptr<Byte[]> oldEntries_;
   std::unique_ptr<Byte[]> newEntries_;
@@ -181,12 +191,12 @@ void RunFade(BlendPictures& pictures, const LockedPixels& overlay, const FrameEn
   }
 }
 
-// The new picture's weight of every entry byte of the fog's reach, the band's trailing column
+// The new picture's weight of every interleaved byte of the fog's reach, the band's trailing column
 // first. Left fog: 30 columns of the new picture, then weights 256 down to 1 towards the band's
 // front. Right fog: the mirror image.
-std::vector<Weight> FogWeights(PixelEffect effect, int entryBytes) {
+std::vector<Weight> FogWeights(PixelEffect effect, int bytesPerPixel) {
   std::vector<Weight> weights;
-  weights.reserve(static_cast<std::size_t>(kFogReach * entryBytes));
+  weights.reserve(static_cast<std::size_t>(kFogReach * bytesPerPixel));
   for (LONG j = 0; j < kFogReach; ++j) {
     LONG weight = 0;
     if (effect == PixelEffect::LeftFog) {
@@ -194,7 +204,7 @@ std::vector<Weight> FogWeights(PixelEffect effect, int entryBytes) {
     } else {
       weight = j < kFogBand ? j + 1 : kFullWeight;
     }
-    weights.insert(weights.end(), static_cast<std::size_t>(entryBytes), static_cast<Weight>(weight));
+    weights.insert(weights.end(), static_cast<std::size_t>(bytesPerPixel), static_cast<Weight>(weight));
   }
   return weights;
 }
@@ -205,13 +215,14 @@ void BlendFogFrame(BlendPictures& pictures, const LockedPixels& overlay, const s
   const LONG first = std::max<LONG>(reachStart, 0);
   const LONG last = std::min<LONG>(reachStart + kFogReach, pictures.Width());
   if (first >= last) return;
-  const std::size_t skip = pictures.Layout().EntryRowBytes(static_cast<std::size_t>(first - reachStart));
+  const std::size_t skip = static_cast<std::size_t>(first - reachStart) *
+                           static_cast<std::size_t>(pictures.Layout().InterleavedBytes());
   pictures.BlendColumns(overlay, first, last, weights.data() + skip);
 }
 
 // Left fog: band front p = 0, 30, 60, ... while p < W + 256; the reach is p - 286 to p - 1.
 void RunLeftFog(BlendPictures& pictures, const LockedPixels& overlay, LONG width, const FrameEnd& frameEnd) {
-  const std::vector<Weight> weights = FogWeights(PixelEffect::LeftFog, pictures.Layout().entryBytes);
+  const std::vector<Weight> weights = FogWeights(PixelEffect::LeftFog, pictures.Layout().InterleavedBytes());
   int frame = 0;
   for (LONG p = 0; p < width + kFogBand; p += kFogStep) {
     BlendFogFrame(pictures, overlay, weights, p - kFogReach);
@@ -221,7 +232,7 @@ void RunLeftFog(BlendPictures& pictures, const LockedPixels& overlay, LONG width
 
 // Right fog: band front q = W, W - 30, ... while q > -256; the reach is q + 1 to q + 286.
 void RunRightFog(BlendPictures& pictures, const LockedPixels& overlay, LONG width, const FrameEnd& frameEnd) {
-  const std::vector<Weight> weights = FogWeights(PixelEffect::RightFog, pictures.Layout().entryBytes);
+  const std::vector<Weight> weights = FogWeights(PixelEffect::RightFog, pictures.Layout().InterleavedBytes());
   int frame = 0;
   for (LONG q = width; q > -kFogBand; q -= kFogStep) {
     BlendFogFrame(pictures, overlay, weights, q + 1);

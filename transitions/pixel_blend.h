@@ -18,25 +18,30 @@ namespace transitions::blend {
 //    effect: the new picture carries the old picture's fourth byte (see CarryFourthBytes), and
 //    a blend of two equal values gives that value back, so the overlay keeps its byte 3.
 //  - 24-bit formats (4, 5): the pixel's three bytes.
-//  - 16-bit formats (6 to 9): four bytes, the three colour fields in the order of the format's
-//    table entry and a spare byte that stays 0.
+//  - 16-bit formats (6 to 9): the three colour fields, one byte each, in three planes: a row's
+//    channel k lies in the k-th plane, in the order of the format's table entry.
 //  - YUV formats (10, 11): the pixel's two bytes.
 struct PixelLayout {
   int formatIndex = 0;
   int surfaceBytes = 0;  // bytes of one pixel in surface memory
   int entryBytes = 0;    // bytes of one unpacked pixel
-  bool packed = false;   // 16-bit fields: unpacking and packing change the bytes
+  bool planar = false;   // 16-bit fields: unpacked into planes, packed back afterwards
 
   std::size_t EntryRowBytes(std::size_t pixels) const { return pixels * static_cast<std::size_t>(entryBytes); }
+  // Bytes that belong to one pixel next to each other: the entry, or one byte of a plane.
+  int InterleavedBytes() const { return planar ? 1 : entryBytes; }
 };
 
 // The layout of a pixel-format index; none outside 0 to 11.
 std::optional<PixelLayout> LayoutOf(int formatIndex);
 
-// `pixels` pixels of a surface row into entries.
-void UnpackRow(const PixelLayout& layout, const std::uint8_t* surfaceRow, std::uint8_t* entries, std::size_t pixels);
+// `pixels` pixels of a surface row into entries. Planar entries put channel k at
+// entries + k x planeStride (planeStride at least `pixels`); the others ignore planeStride.
+void UnpackRow(const PixelLayout& layout, const std::uint8_t* surfaceRow, std::uint8_t* entries, std::size_t pixels,
+               std::size_t planeStride);
 // `pixels` entries into a surface row. 5-5-5 pixels get bit 15 clear.
-void PackRow(const PixelLayout& layout, const std::uint8_t* entries, std::uint8_t* surfaceRow, std::size_t pixels);
+void PackRow(const PixelLayout& layout, const std::uint8_t* entries, std::uint8_t* surfaceRow, std::size_t pixels,
+             std::size_t planeStride);
 
 // Gives every entry of the new picture the fourth byte of the old picture's entry (32-bit
 // layouts, four bytes an entry).

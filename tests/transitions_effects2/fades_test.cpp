@@ -95,8 +95,8 @@ TEST(PixelPacking, EverySixteenBitPixelSurvivesUnpackingAndPackingExceptBit15Of5
     std::vector<std::uint8_t> entries(pixels.size() * layout->entryBytes);
     std::vector<std::uint16_t> packed(pixels.size());
     transitions::blend::UnpackRow(*layout, reinterpret_cast<const std::uint8_t*>(pixels.data()), entries.data(),
-                                  pixels.size());
-    transitions::blend::PackRow(*layout, entries.data(), reinterpret_cast<std::uint8_t*>(packed.data()),
+                                  pixels.size(), pixels.size());
+    transitions::blend::PackRow(*layout, entries.data(), reinterpret_cast<std::uint8_t*>(packed.data()), pixels.size(),
                                 pixels.size());
     const std::uint16_t kept = format <= 7 ? 0x7FFF : 0xFFFF;
     for (std::size_t p = 0; p < pixels.size(); ++p) {
