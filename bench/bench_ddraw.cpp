@@ -89,8 +89,8 @@ void BM_BltFastOnePixel(benchmark::State& state) {
   const bool visible = state.range(0) != 0;
   IDirectDrawSurface7* source = display.Surface(DDSCAPS_OFFSCREENPLAIN | DDSCAPS_VIDEOMEMORY);
   IDirectDrawSurface7* primary = display.Primary();
-  IDirectDrawSurface7* dest =
-      visible ? display.Surface(DDSCAPS_OVERLAY | DDSCAPS_VIDEOMEMORY) : display.Surface(DDSCAPS_OFFSCREENPLAIN | DDSCAPS_VIDEOMEMORY);
+  IDirectDrawSurface7* dest = visible ? display.Surface(DDSCAPS_OVERLAY | DDSCAPS_VIDEOMEMORY)
+                                      : display.Surface(DDSCAPS_OFFSCREENPLAIN | DDSCAPS_VIDEOMEMORY);
   if (visible) dest->UpdateOverlay(nullptr, primary, nullptr, DDOVER_SHOW, nullptr);
   int x = 0, y = 0;
   for (auto _ : state) {
@@ -105,8 +105,9 @@ void BM_BltFastOnePixel(benchmark::State& state) {
 }
 BENCHMARK(BM_BltFastOnePixel)->Arg(0)->Arg(1)->ArgName("visible");
 
-// One full frame: the primary with a keyed 32-bit (or YUY2) overlay over all of it, composed
-// into the screen image and handed to the virtual screen.
+// One full frame as the presenter makes it: the rows of the primary and of a keyed 32-bit (or
+// YUY2) overlay over all of it copied (under the emulation's lock), composed into the screen
+// image and handed to the virtual screen.
 void BM_ComposeAndPresentFullFrame(benchmark::State& state) {
   using namespace platform::ddraw;
   const SurfaceFormat overlayFormat = state.range(0) ? SurfaceFormat::Yuy2 : SurfaceFormat::Xrgb8888;
@@ -118,9 +119,10 @@ void BM_ComposeAndPresentFullFrame(benchmark::State& state) {
     const std::uint32_t pixel = (i / 4) % 7 ? 0x002418 : 0x00FFFFFF;  // mostly the key, some icons
     std::memcpy(&primary[i], &pixel, 4);
   }
-  SurfaceView primaryView{primary.data(), kWidth, kHeight, primaryPitch, SurfaceFormat::Xrgb8888};
+  std::vector<std::uint8_t> primaryRows(primary.size()), overlayRows(overlay.size());
+  SurfaceView primaryView{primaryRows.data(), kWidth, kHeight, primaryPitch, SurfaceFormat::Xrgb8888};
   OverlayPlacement placement;
-  placement.surface = SurfaceView{overlay.data(), kWidth, kHeight, overlayPitch, overlayFormat};
+  placement.surface = SurfaceView{overlayRows.data(), kWidth, kHeight, overlayPitch, overlayFormat};
   placement.source = placement.dest = RECT{0, 0, kWidth, kHeight};
   placement.keyed = true;
   placement.keyLow = placement.keyHigh = 0x002418;
@@ -132,6 +134,8 @@ void BM_ComposeAndPresentFullFrame(benchmark::State& state) {
   const std::vector<RECT> region{RECT{0, 0, kWidth, kHeight}};
   platform::virtual_desktop::VirtualScreen screen;
   for (auto _ : state) {
+    std::memcpy(primaryRows.data(), primary.data(), primary.size());
+    std::memcpy(overlayRows.data(), overlay.data(), overlay.size());
     compositor.Compose(primaryView, &placement, region[0], frame);
     screen.Present(region, frame);
   }

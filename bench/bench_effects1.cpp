@@ -5,6 +5,10 @@
 // runs the effect: it leaves out waiting for the emulated display to take a flip. It is put
 // beside the effect's designed pauses (frames x pause) and a plain memcpy of one frame.
 //
+// Effects that flip every frame with a pause of 0 or 1 ms are paced by the display instead:
+// a frame cannot start before the previous flip was taken at a refresh (16.7 ms at 60 Hz).
+// For them the share is given against that duration.
+//
 // Usage: bench_effects1 [name-filter]
 #include <time.h>
 
@@ -30,6 +34,8 @@ namespace {
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 constexpr double kNoPauses = 1e-9;
+constexpr double kRefreshMs = 1000.0 / 60.0;
+constexpr double kShortestPacingPauseMs = 2.0;
 
 using Effect = bool (CWallpaper::*)();
 
@@ -174,9 +180,9 @@ int main(int argc, char** argv) {
               reference.fromMemoryMs);
 
   SetTimeScale(kNoPauses);
-  std::printf("%-21s %7s %8s %9s %10s %11s %11s %10s %7s\n", "effect", "result", "frames", "flips", "overlay",
-              "drawing", "per frame", "pauses", "share");
-  std::printf("%-21s %7s %8s %9s %10s %11s %11s %10s %7s\n", "", "", "", "", "writes", "ms (cpu)", "ms", "ms", "");
+  std::printf("%-21s %6s %6s %6s %8s %9s %9s %8s %7s  %s\n", "effect", "result", "frames", "flips", "overlay",
+              "drawing", "per frame", "pauses", "share", "paced by");
+  std::printf("%-21s %6s %6s %6s %8s %9s %9s %8s %7s\n", "", "", "", "", "writes", "ms (cpu)", "ms", "ms", "");
   std::vector<std::pair<const EffectRow*, double>> diagonalCosts;
   for (const EffectRow& row : kEffects) {
     if (!filter.empty() && std::string(row.name).find(filter) == std::string::npos) continue;
@@ -196,11 +202,17 @@ int main(int argc, char** argv) {
 
     const double designedMs = static_cast<double>(row.frames) * row.pauseMs;
     const double perFrame = cpuMs / static_cast<double>(row.frames);
+    const bool pacedByRefresh = row.pauseMs < kShortestPacingPauseMs && counter.flips >= row.frames;
     char share[16] = "-";
     if (designedMs > 0) std::snprintf(share, sizeof(share), "%.1f%%", 100.0 * cpuMs / designedMs);
-    std::printf("%-21s %7s %8ld %9ld %10ld %11.1f %11.3f %10.0f %7s   (wall %.0f ms)\n", row.name,
+    char pacing[48] = "pauses";
+    if (pacedByRefresh) {
+      const double refreshMs = static_cast<double>(row.frames) * kRefreshMs;
+      std::snprintf(pacing, sizeof(pacing), "refresh (%.0f ms, %.1f%%)", refreshMs, 100.0 * cpuMs / refreshMs);
+    }
+    std::printf("%-21s %6s %6ld %6ld %8ld %9.1f %9.3f %8.0f %7s  %s [wall %.0f ms]\n", row.name,
                 result ? "true" : "FALSE", row.frames, counter.flips, counter.overlayWrites, cpuMs, perFrame,
-                designedMs, share, wallMs);
+                designedMs, share, pacing, wallMs);
     if (row.diagonal && counter.overlayWrites > 0) {
       diagonalCosts.emplace_back(&row, cpuMs * 1e6 / static_cast<double>(counter.overlayWrites));
     }

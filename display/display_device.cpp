@@ -15,8 +15,8 @@ namespace {
 constexpr DWORD kOverlayCaps = DDSCAPS_OVERLAY | DDSCAPS_VIDEOMEMORY;
 constexpr DWORD kOverlayDescFlags = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH | DDSD_PIXELFORMAT;
 constexpr DWORD kPictureDescFlags = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH | DDSD_PIXELFORMAT;  // 0x1007
-constexpr DWORD kScreenBufferInVideoMemory = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_VIDEOMEMORY;     // 0x4040
-constexpr DWORD kScreenBufferInSystemMemory = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY;   // 0x0840
+constexpr DWORD kScreenBufferInVideoMemory = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_VIDEOMEMORY;    // 0x4040
+constexpr DWORD kScreenBufferInSystemMemory = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY;  // 0x0840
 
 template <class T>
 void DeleteAndClear(T*& object) {

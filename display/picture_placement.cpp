@@ -23,11 +23,9 @@ PicturePlacement FitPicture(unsigned long w, unsigned long h, int surfaceWidth, 
   if (pictureAspect > surfaceAspect) {
     if (w <= W) return keep;
     const std::uint64_t fittedHeight = W * h / w;
-    return PicturePlacement{0, Half(H, fittedHeight), static_cast<LONG>(W),
-                            static_cast<LONG>(fittedHeight)};
+    return PicturePlacement{0, Half(H, fittedHeight), static_cast<LONG>(W), static_cast<LONG>(fittedHeight)};
   }
   if (h <= H) return keep;
   const std::uint64_t fittedWidth = w * H / h;
-  return PicturePlacement{Half(W, fittedWidth), 0,
-                          static_cast<LONG>(fittedWidth), static_cast<LONG>(H)};
+  return PicturePlacement{Half(W, fittedWidth), 0, static_cast<LONG>(fittedWidth), static_cast<LONG>(H)};
 }

@@ -5,7 +5,9 @@ namespace {
 constexpr DDPIXELFORMAT Rgb(DWORD bits, DWORD red, DWORD green, DWORD blue, DWORD alpha) {
   return DDPIXELFORMAT{sizeof(DDPIXELFORMAT), DDPF_RGB, 0, bits, red, green, blue, alpha};
 }
-constexpr DDPIXELFORMAT FourCC(DWORD code) { return DDPIXELFORMAT{sizeof(DDPIXELFORMAT), DDPF_FOURCC, code, 0, 0, 0, 0, 0}; }
+constexpr DDPIXELFORMAT FourCC(DWORD code) {
+  return DDPIXELFORMAT{sizeof(DDPIXELFORMAT), DDPF_FOURCC, code, 0, 0, 0, 0, 0};
+}
 
 }  // namespace
 

@@ -70,7 +70,8 @@ bool CSurface::BltFast(LONG x, LONG y, CSurface* source, LONG sourceLeft, LONG s
   try {
     if (!surface_ || !source) return false;
     RECT from{sourceLeft, sourceTop, sourceRight, sourceBottom};
-    return SUCCEEDED(surface_->BltFast(static_cast<DWORD>(x), static_cast<DWORD>(y), source->Interface(), &from, flags));
+    return SUCCEEDED(
+        surface_->BltFast(static_cast<DWORD>(x), static_cast<DWORD>(y), source->Interface(), &from, flags));
   } catch (...) {
     return false;
   }

@@ -81,7 +81,11 @@ void CWallpaper::StartShowUnlessStopRequested() {
 }
 
 bool CWallpaper::PresentCurrent(int represent) {
-  if (!LoadCurrentPicture()) return false;
+  try {
+    if (!LoadCurrentPicture()) return false;
+  } catch (...) {
+    return false;
+  }
   StartShowUnlessStopRequested();
   showMode = engine::ChooseShowMode(pictureWidth, pictureHeight, screenWidth, screenHeight, shrunk);
   bool shown = false;

@@ -73,6 +73,10 @@ class CWallpaper : public CPictureList {
   bool AbortRequested() const;
   // BltFast with DDBLTFAST_WAIT of `source` (left, top, right, bottom) to (x, y) of `target`.
   static bool Copy(CSurface* target, LONG x, LONG y, CSurface* source, const RECT& sourceRect);
+  // Fills a surface of the flip chain with a colour (0x00RRGGBB) in the overlay's format,
+  // waiting for a pending flip first: a plain fill right after a flip finds the chain still
+  // flipping and fails.
+  bool FillChainSurface(CSurface* target, DWORD colour);
   // Flip of the overlay (no target) with DDFLIP_WAIT, or with the flags given.
   bool Flip(DWORD flags);
   bool Flip();
@@ -146,8 +150,10 @@ class CWallpaper : public CPictureList {
   CRITICAL_SECTION* wallpaperLock = nullptr;  // guards the transition state
   RECT* visiblePart = nullptr;  // picture coordinates of the part on screen
   RECT* placement = nullptr;    // screen coordinates where the picture is drawn
-  LONG scrollX = 0;             // picture coordinates of the screen's left and top edge
-  LONG scrollY = 0;
+  // Picture coordinates of the screen's left and top edge for a picture larger than the
+  // screen; moved by the presentation routines and by the pan and auto-move workers.
+  std::atomic<LONG> scrollX{0};
+  std::atomic<LONG> scrollY{0};
   DWORD screenWidth = 0;
   DWORD screenHeight = 0;
   DWORD pictureWidth = 0;

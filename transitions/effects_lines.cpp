@@ -5,7 +5,8 @@
 #include <new>
 #include <optional>
 
-#include "display/surfaces.h"
+#include "display/overlay_surface.h"
+#include "display/picture_surface.h"
 #include "engine/wallpaper.h"
 #include "platform/crt/crt.h"
 #include "transitions/effects_frames.h"

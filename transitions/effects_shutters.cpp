@@ -5,7 +5,8 @@
 #include <array>
 #include <cstddef>
 
-#include "display/surfaces.h"
+#include "display/overlay_surface.h"
+#include "display/picture_surface.h"
 #include "engine/wallpaper.h"
 #include "transitions/effects_frames.h"
 

@@ -2,7 +2,8 @@
 // that move in a straight line. Every frame is drawn into the back buffer and shown by a flip.
 #include <memory>
 
-#include "display/surfaces.h"
+#include "display/overlay_surface.h"
+#include "display/picture_surface.h"
 #include "engine/wallpaper.h"
 #include "transitions/effects_frames.h"
 

@@ -2,10 +2,13 @@
 // chain, copying, flipping, the final copy and the abort test.
 #include <exception>
 
+#include "display/colour_conversion.h"
 #include "display/direct_draw.h"
 #include "display/display_device.h"
+#include "display/format_fill.h"
 #include "display/overlay_surface.h"
 #include "display/picture_surface.h"
+#include "display/pixel_formats.h"
 #include "engine/wallpaper.h"
 
 namespace {
@@ -35,6 +38,21 @@ bool CWallpaper::Copy(CSurface* target, LONG x, LONG y, CSurface* source, const 
   if (!target || !source) return false;
   return target->BltFast(x, y, source, sourceRect.left, sourceRect.top, sourceRect.right, sourceRect.bottom,
                          DDBLTFAST_WAIT);
+}
+
+bool CWallpaper::FillChainSurface(CSurface* target, DWORD colour) {
+  const int format = static_cast<int>(FormatIndex());
+  IDirectDrawSurface7* surface = target ? target->Interface() : nullptr;
+  if (!surface) return false;
+  if (IsYuvFormat(format)) return FillInFormat(*target, format, colour);  // locks with DDLOCK_WAIT
+  DDBLTFX fx{};
+  fx.dwSize = sizeof(fx);
+  fx.dwFillColor = RgbFillValue(format, colour);
+  try {
+    return SUCCEEDED(surface->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx));
+  } catch (...) {
+    return false;
+  }
 }
 
 bool CWallpaper::Flip(DWORD flags) {

@@ -15,7 +15,7 @@ CScrollFrames::CScrollFrames(CWallpaper& wallpaper, bool fillBackground)
 bool CScrollFrames::FillBackgroundOnce(CSurface* target) {
   if (!fillBackground_ || filled_[current_]) return true;
   filled_[current_] = true;
-  return target->Fill(wallpaper_.DesktopColour());
+  return wallpaper_.FillChainSurface(target, wallpaper_.DesktopColour());
 }
 
 bool CScrollFrames::Show(const RECT& part, LONG x, LONG y) {

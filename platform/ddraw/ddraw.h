@@ -3,22 +3,10 @@
 // the COM interfaces (QueryInterface, AddRef, Release); an object ends with its last Release.
 #pragma once
 
-#include <cstring>
-
+#include "platform/ddraw/unknown.h"
 #include "platform/wintypes.h"
 
 // ---- Identifiers ----------------------------------------------------------------------
-struct GUID {
-  DWORD Data1;
-  WORD Data2;
-  WORD Data3;
-  BYTE Data4[8];
-};
-using IID = GUID;
-using REFIID = const IID&;
-inline bool operator==(const GUID& a, const GUID& b) { return std::memcmp(&a, &b, sizeof(GUID)) == 0; }
-
-constexpr IID IID_IUnknown{0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 constexpr IID IID_IDirectDraw7{0x15E65EC0, 0x3B9C, 0x11D2, {0xB9, 0x2F, 0x00, 0x60, 0x97, 0x97, 0xEA, 0x5B}};
 constexpr IID IID_IDirectDrawSurface7{0x06675A80, 0x3B9B, 0x11D2, {0xB9, 0x2F, 0x00, 0x60, 0x97, 0x97, 0xEA, 0x5B}};
 
@@ -33,12 +21,12 @@ constexpr HRESULT DDERR_UNSUPPORTED = static_cast<HRESULT>(0x80004001u);
 constexpr HRESULT DDERR_INVALIDCAPS = MakeDirectDrawResult(100);
 constexpr HRESULT DDERR_INVALIDOBJECT = MakeDirectDrawResult(130);
 constexpr HRESULT DDERR_INVALIDPIXELFORMAT = MakeDirectDrawResult(145);
-constexpr HRESULT DDERR_INVALIDRECT = MakeDirectDrawResult(150);                  // 0x88760096
-constexpr HRESULT DDERR_OUTOFVIDEOMEMORY = MakeDirectDrawResult(205);             // 0x887600CD
+constexpr HRESULT DDERR_INVALIDRECT = MakeDirectDrawResult(150);       // 0x88760096
+constexpr HRESULT DDERR_OUTOFVIDEOMEMORY = MakeDirectDrawResult(205);  // 0x887600CD
 constexpr HRESULT DDERR_NOTFOUND = MakeDirectDrawResult(255);
 constexpr HRESULT DDERR_SURFACEBUSY = MakeDirectDrawResult(430);
-constexpr HRESULT DDERR_SURFACELOST = MakeDirectDrawResult(450);                  // 0x887601C2
-constexpr HRESULT DDERR_WASSTILLDRAWING = MakeDirectDrawResult(540);              // 0x8876021C
+constexpr HRESULT DDERR_SURFACELOST = MakeDirectDrawResult(450);      // 0x887601C2
+constexpr HRESULT DDERR_WASSTILLDRAWING = MakeDirectDrawResult(540);  // 0x8876021C
 constexpr HRESULT DDERR_NOTAOVERLAYSURFACE = MakeDirectDrawResult(580);
 constexpr HRESULT DDERR_NOTFLIPPABLE = MakeDirectDrawResult(582);
 constexpr HRESULT DDERR_NOTLOCKED = MakeDirectDrawResult(584);
@@ -99,6 +87,7 @@ constexpr DWORD DDCAPS2_FLIPINTERVAL = 0x00200000;
 constexpr DWORD DDCKEYCAPS_DESTOVERLAY = 0x00000100;
 
 // ---- Blt, BltFast, Flip, Lock, UpdateOverlay flags ---------------------------------------------
+constexpr DWORD DDBLT_ASYNC = 0x00000200;
 constexpr DWORD DDBLT_COLORFILL = 0x00000400;
 constexpr DWORD DDBLT_DDFX = 0x00000800;
 constexpr DWORD DDBLT_KEYDEST = 0x00002000;
@@ -196,7 +185,7 @@ struct DDCAPS {
   DWORD dwMaxVisibleOverlays;
   DWORD dwCurrVisibleOverlays;
   DWORD dwNumFourCCCodes;
-  BYTE dwRemainder[300];
+  BYTE reserved[300];
 };
 static_assert(sizeof(DDCAPS) == 380);
 
@@ -232,16 +221,6 @@ struct DDOVERLAYFX {
 static_assert(sizeof(DDOVERLAYFX) == 56);
 
 // ---- Interfaces ---------------------------------------------------------------------------------
-class IUnknown {
- public:
-  virtual HRESULT QueryInterface(REFIID iid, void** object) = 0;
-  virtual ULONG AddRef() = 0;
-  virtual ULONG Release() = 0;
-
- protected:
-  virtual ~IUnknown() = default;  // objects end through Release
-};
-
 class IDirectDrawClipper : public IUnknown {
  public:
   // Binds the clipper to a window (flags must be 0). The window handle is kept as given.

@@ -47,8 +47,8 @@ HRESULT ReadRequest(const DisplayAdapter& adapter, const DDSURFACEDESC2& desc, S
   }
   request.width = static_cast<int>(desc.dwWidth);
   request.height = static_cast<int>(desc.dwHeight);
-  request.format = (desc.dwFlags & DDSD_PIXELFORMAT) ? ClassifyPixelFormat(desc.ddpfPixelFormat)
-                                                      : adapter.CurrentScreen()->format;
+  request.format =
+      (desc.dwFlags & DDSD_PIXELFORMAT) ? ClassifyPixelFormat(desc.ddpfPixelFormat) : adapter.CurrentScreen()->format;
   if (request.format == SurfaceFormat::Unknown) return DDERR_INVALIDPIXELFORMAT;
 
   const DriverProfile& profile = adapter.Profile();
@@ -108,7 +108,8 @@ void FillCaps(const DriverProfile& profile, std::uint64_t used, bool overlayShow
   if (profile.flipIntervals) caps.dwCaps2 = DDCAPS2_FLIPINTERVAL;
   const std::uint64_t limit = std::numeric_limits<DWORD>::max();
   caps.dwVidMemTotal = static_cast<DWORD>(std::min(profile.videoMemoryBytes, limit));
-  caps.dwVidMemFree = static_cast<DWORD>(std::min(profile.videoMemoryBytes - std::min(used, profile.videoMemoryBytes), limit));
+  caps.dwVidMemFree =
+      static_cast<DWORD>(std::min(profile.videoMemoryBytes - std::min(used, profile.videoMemoryBytes), limit));
 }
 
 }  // namespace
@@ -153,12 +154,14 @@ HRESULT DirectDrawObject::SetCooperativeLevel(HWND window, DWORD flags) {
 
 HRESULT DirectDrawObject::GetCaps(DDCAPS* driverCaps, DDCAPS* emulationCaps) {
   if (!driverCaps && !emulationCaps) return DDERR_INVALIDPARAMS;
-  if ((driverCaps && driverCaps->dwSize != sizeof(DDCAPS)) || (emulationCaps && emulationCaps->dwSize != sizeof(DDCAPS))) {
+  if ((driverCaps && driverCaps->dwSize != sizeof(DDCAPS)) ||
+      (emulationCaps && emulationCaps->dwSize != sizeof(DDCAPS))) {
     return DDERR_INVALIDPARAMS;
   }
   DisplayAdapter& adapter = DisplayAdapter::Get();
   std::lock_guard guard(adapter.mutex);
-  if (driverCaps) FillCaps(adapter.Profile(), adapter.VideoMemoryUsed(), adapter.ShownOverlay() != nullptr, *driverCaps);
+  if (driverCaps)
+    FillCaps(adapter.Profile(), adapter.VideoMemoryUsed(), adapter.ShownOverlay() != nullptr, *driverCaps);
   if (emulationCaps) {
     std::memset(emulationCaps, 0, sizeof(DDCAPS));
     emulationCaps->dwSize = sizeof(DDCAPS);

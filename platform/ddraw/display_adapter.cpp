@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 
 #include "platform/ddraw/rect_math.h"
 #include "platform/kernel/kernel.h"
@@ -159,7 +160,10 @@ void DisplayAdapter::NoteVisibleWrite(SurfaceChain& chain, const RECT& area) {
   if (chain.role == SurfaceRole::Primary) {
     if (chain.screen != screen_) return;
     MarkDirty(area);
-    if (observer_) observer_->OnVisibleWrite(VisibleSurface::Primary, area, SurfaceView{chain.screen->memory.data(), chain.width, chain.height, chain.pitch, chain.format});
+    if (observer_)
+      observer_->OnVisibleWrite(
+          VisibleSurface::Primary, area,
+          SurfaceView{chain.screen->memory.data(), chain.width, chain.height, chain.pitch, chain.format});
     return;
   }
   if (shownOverlay_ == &chain) MarkDirty(OverlayToScreen(chain, area));
@@ -225,6 +229,10 @@ RECT DisplayAdapter::OverlayToScreen(const SurfaceChain& overlay, const RECT& ar
   const RECT& dst = overlay.overlayDest;
   RECT part = IntersectRects(area, src);
   if (IsEmptyRect(part)) return RECT{0, 0, 0, 0};
+  if (RectWidth(src) == RectWidth(dst) && RectHeight(src) == RectHeight(dst)) {
+    const LONG dx = dst.left - src.left, dy = dst.top - src.top;
+    return RECT{part.left + dx, part.top + dy, part.right + dx, part.bottom + dy};
+  }
   const long sw = RectWidth(src), sh = RectHeight(src), dw = RectWidth(dst), dh = RectHeight(dst);
   auto floorMap = [](long offset, long from, long to) { return static_cast<LONG>(offset * to / from); };
   auto ceilMap = [](long offset, long from, long to) { return static_cast<LONG>((offset * to + from - 1) / from); };
@@ -245,9 +253,9 @@ bool DisplayAdapter::WaitForVblank(std::unique_lock<std::mutex>& lock, std::uint
   double periodMs = 1000.0 / RefreshRate();
   double remainingMs = static_cast<double>(vblank) * periodMs - kernel::PlatformMilliseconds();
   if (remainingMs <= 0) return true;
-  auto deadline = std::chrono::steady_clock::now() +
-                  std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                      std::chrono::duration<double, std::milli>(remainingMs * GetTimeScale()));
+  auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                             std::chrono::duration<double, std::milli>(remainingMs * GetTimeScale()));
   while (std::chrono::steady_clock::now() < deadline) {
     if (stopping_ || modeSerial_ != serial) return false;
     wake_.wait_until(lock, deadline);
@@ -275,6 +283,37 @@ bool DisplayAdapter::BuildPlacement(OverlayPlacement& placement) {
   return true;
 }
 
+SurfaceView DisplayAdapter::CopyScreenRows(const std::vector<RECT>& region) {
+  const Screen& screen = *screen_;
+  screenRows_.resize(static_cast<std::size_t>(screen.pitch) * screen.height);
+  for (const RECT& area : region) {
+    const std::size_t first = static_cast<std::size_t>(area.top) * screen.pitch;
+    std::memcpy(screenRows_.data() + first, screen.memory.data() + first,
+                static_cast<std::size_t>(area.bottom - area.top) * screen.pitch);
+  }
+  return SurfaceView{screenRows_.data(), screen.width, screen.height, screen.pitch, screen.format};
+}
+
+// Copies the overlay rows the compositor reads for the region (row y of the screen shows source
+// row top + (y - dest.top) * sourceHeight / destHeight), and points the placement at the copy.
+void DisplayAdapter::CopyOverlayRows(const std::vector<RECT>& region, OverlayPlacement& placement) {
+  const SurfaceView shown = placement.surface;
+  const RECT& src = placement.source;
+  const RECT& dst = placement.dest;
+  const long sourceHeight = RectHeight(src), destHeight = RectHeight(dst);
+  overlayRows_.resize(static_cast<std::size_t>(shown.pitch) * shown.height);
+  for (const RECT& area : region) {
+    const long top = std::max(area.top, dst.top), bottom = std::min(area.bottom, dst.bottom);
+    if (top >= bottom) continue;
+    const long firstRow = src.top + (top - dst.top) * sourceHeight / destHeight;
+    const long lastRow = src.top + (bottom - 1 - dst.top) * sourceHeight / destHeight;
+    const std::size_t first = static_cast<std::size_t>(firstRow) * shown.pitch;
+    std::memcpy(overlayRows_.data() + first, shown.bits + first,
+                static_cast<std::size_t>(lastRow - firstRow + 1) * shown.pitch);
+  }
+  placement.surface.bits = overlayRows_.data();
+}
+
 void DisplayAdapter::PresentChanges(std::unique_lock<std::mutex>& lock) {
   if (!repaintAll_ && dirty_.Empty()) return;
   // Memory handed out by Lock or GetDC is being written: present once it is given back.
@@ -296,14 +335,14 @@ void DisplayAdapter::PresentChanges(std::unique_lock<std::mutex>& lock) {
   repaintAll_ = false;
   if (screen_->width == 0 || screen_->height == 0) return;
 
-  SurfaceView primary{screen_->memory.data(), screen_->width, screen_->height, screen_->pitch, screen_->format};
+  const SurfaceView primary = CopyScreenRows(region);
   OverlayPlacement placement;
-  bool overlay = BuildPlacement(placement);
-  for (const RECT& area : region) compositor_.Compose(primary, overlay ? &placement : nullptr, area, frame_);
-
+  const bool overlay = BuildPlacement(placement);
+  if (overlay) CopyOverlayRows(region, placement);
   std::shared_ptr<PresentBackend> backend = backend_;
   presenting_ = true;
   lock.unlock();
+  for (const RECT& area : region) compositor_.Compose(primary, overlay ? &placement : nullptr, area, frame_);
   if (backend) backend->Present(region, frame_);
   lock.lock();
   presenting_ = false;
@@ -321,6 +360,7 @@ void DisplayAdapter::PresenterLoop() {
     std::uint64_t vblank = CurrentVblank() + 1;
     if (!WaitForVblank(lock, vblank)) continue;
     CompleteDueFlips(std::max(vblank, CurrentVblank()));
+    changed.notify_all();  // writers waiting for a flip go on while the frame is presented
     SyncWithDesktop();
     PresentChanges(lock);
     changed.notify_all();

@@ -92,6 +92,8 @@ class DisplayAdapter {
   bool WaitForVblank(std::unique_lock<std::mutex>& lock, std::uint64_t vblank);
   void CompleteDueFlips(std::uint64_t vblank);
   void PresentChanges(std::unique_lock<std::mutex>& lock);
+  SurfaceView CopyScreenRows(const std::vector<RECT>& region);
+  void CopyOverlayRows(const std::vector<RECT>& region, OverlayPlacement& placement);
 
   DriverProfile profile_;
   desktop::DisplayMode mode_;
@@ -110,7 +112,11 @@ class DisplayAdapter {
   bool stopping_ = false;
   std::condition_variable wake_;
   std::shared_ptr<PresentBackend> backend_;
-  XrgbImage frame_;  // the presenter thread's own
+  // The presenter thread's own: the composed screen, and copies of the rows it is composed from
+  // (taken under the mutex, composed without it).
+  XrgbImage frame_;
+  std::vector<std::uint8_t> screenRows_;
+  std::vector<std::uint8_t> overlayRows_;
   Compositor compositor_;
   int listenerId_ = 0;
   std::thread presenter_;

@@ -13,7 +13,7 @@ enum class SixteenBitLayout { Rgb565, Xrgb1555 };
 struct DriverProfile {
   bool directDraw7 = true;                                       // DirectDrawCreate and IDirectDraw7 answer
   bool overlays = true;                                          // DDCAPS_OVERLAY
-  FormatSet overlayFormats = FormatSet::AllOverlayFormats();      // formats an overlay may have
+  FormatSet overlayFormats = FormatSet::AllOverlayFormats();     // formats an overlay may have
   int maxBackBuffers = 2;                                        // longest flip chain, in back buffers
   bool flipIntervals = true;                                     // DDFLIP_INTERVALn accepted
   std::uint64_t videoMemoryBytes = std::uint64_t{256} << 20;     // for overlays and off-screen surfaces

@@ -89,8 +89,7 @@ std::uint32_t PixelValueToXrgb(DWORD v, SurfaceFormat format) {
     case SurfaceFormat::Argb1555: return Xrgb(Widen5((v >> 10) & 31), Widen5((v >> 5) & 31), Widen5(v & 31));
     case SurfaceFormat::Rgb565: return Xrgb(Widen5((v >> 11) & 31), Widen6((v >> 5) & 63), Widen5(v & 31));
     case SurfaceFormat::Bgr565: return Xrgb(Widen5(v & 31), Widen6((v >> 5) & 63), Widen5((v >> 11) & 31));
-    case SurfaceFormat::Pal8:
-      return Xrgb(((v >> 5) & 7) * 255 / 7, ((v >> 2) & 7) * 255 / 7, (v & 3) * 85);
+    case SurfaceFormat::Pal8: return Xrgb(((v >> 5) & 7) * 255 / 7, ((v >> 2) & 7) * 255 / 7, (v & 3) * 85);
     default: return 0;
   }
 }

@@ -13,7 +13,7 @@ namespace {
 
 SurfaceObject& AsObject(IDirectDrawSurface7* surface) { return *static_cast<SurfaceObject*>(surface); }
 
-constexpr DWORD kBltFlagsSupported = DDBLT_COLORFILL | DDBLT_WAIT | DDBLT_DONOTWAIT | 0x00000200 /* DDBLT_ASYNC */;
+constexpr DWORD kBltFlagsSupported = DDBLT_COLORFILL | DDBLT_WAIT | DDBLT_DONOTWAIT | DDBLT_ASYNC;
 constexpr DWORD kOverlayFlagsSupported = DDOVER_SHOW | DDOVER_HIDE | DDOVER_KEYDESTOVERRIDE | DDOVER_DDFX;
 
 // The part of the source that a clipped destination still shows.
@@ -101,8 +101,7 @@ HRESULT SurfaceObject::BltFast(DWORD x, DWORD y, IDirectDrawSurface7* source, RE
   return DD_OK;
 }
 
-HRESULT SurfaceObject::Blt(RECT* destRect, IDirectDrawSurface7* source, RECT* sourceRect, DWORD flags,
-                           DDBLTFX* fx) {
+HRESULT SurfaceObject::Blt(RECT* destRect, IDirectDrawSurface7* source, RECT* sourceRect, DWORD flags, DDBLTFX* fx) {
   if (flags & ~kBltFlagsSupported) return DDERR_UNSUPPORTED;
   const bool fill = flags & DDBLT_COLORFILL;
   if (fill && (!fx || fx->dwSize != sizeof(DDBLTFX))) return DDERR_INVALIDPARAMS;

@@ -2,11 +2,13 @@
 // itself works on a snapshot of the target memory outside the lock.
 #include "platform/gdi/gdi_objects.h"
 
-#include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <mutex>
 #include <unordered_map>
 #include <variant>
+
+#include "platform/gdi/large_block.h"
 
 namespace platform::gdi::detail {
 namespace {
@@ -54,17 +56,19 @@ HBITMAP StockBitmapLocked(HandleTable& table) {
 
 }  // namespace
 
-void FreeDeleter::operator()(std::uint8_t* bits) const { std::free(bits); }
+void BlockDeleter::operator()(std::uint8_t* bits) const { FreeBlock(bits, bytes); }
 
 std::shared_ptr<Bitmap> MakeBitmap(int width, int height) {
   if (width <= 0 || height <= 0) return nullptr;
   const std::uint64_t bytes = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * 4;
   if (bytes > std::numeric_limits<std::size_t>::max() / 2) return nullptr;
-  // calloc: a large black bitmap costs no memory until it is drawn into.
-  auto* bits = static_cast<std::uint8_t*>(std::calloc(static_cast<std::size_t>(bytes), 1));
+  // Large blocks are mapped zeroed: a large black bitmap costs no memory until drawn into.
+  const auto size = static_cast<std::size_t>(bytes);
+  auto* bits = static_cast<std::uint8_t*>(AllocateBlock(size));
   if (!bits) return nullptr;
+  if (size < kLargeBlockBytes) std::memset(bits, 0, size);
   auto bitmap = std::make_shared<Bitmap>();
-  bitmap->storage.reset(bits);
+  bitmap->storage = std::unique_ptr<std::uint8_t, BlockDeleter>(bits, BlockDeleter{size});
   bitmap->memory = PixelMemory{bits, width, height, static_cast<long>(width) * 4, PixelLayout::Xrgb8888};
   return bitmap;
 }

@@ -8,13 +8,15 @@
 
 namespace platform::gdi::detail {
 
-struct FreeDeleter {
+// Frees a bitmap's bits (large-block memory of `bytes` bytes).
+struct BlockDeleter {
+  std::size_t bytes = 0;
   void operator()(std::uint8_t* bits) const;
 };
 
 struct Bitmap {
   PixelMemory memory;
-  std::unique_ptr<std::uint8_t, FreeDeleter> storage;
+  std::unique_ptr<std::uint8_t, BlockDeleter> storage;
   bool stock = false;
   HDC selectedInto = nullptr;  // guarded by the table's lock
 };

@@ -8,19 +8,22 @@
 
 #include "platform/imaging/jpeg_decoder.h"
 #include "platform/imaging/picture_file.h"
+#include "platform/imaging/png_decoder.h"
 #include "platform/imaging/resampler.h"
+#include "platform/imaging/row_sink.h"
 
 using platform::imaging::DecodedImage;
+using platform::imaging::PictureBytes;
 using platform::imaging::PictureFormat;
 
 namespace {
 
-platform::imaging::BgraView ViewOf(const DecodedImage& image) {
-  return {image.bgra.data(), image.width, image.height, static_cast<long>(image.width) * 4};
-}
-
 platform::gdi::BgraPixels PixelsOf(const std::uint8_t* bits, int width, int height) {
   return {bits, width, height, static_cast<long>(width) * 4};
+}
+
+platform::gdi::AlphaMode AlphaModeOf(bool hasAlpha) {
+  return hasAlpha ? platform::gdi::AlphaMode::Blend : platform::gdi::AlphaMode::Ignore;
 }
 
 int ClampToInt(long value) { return static_cast<int>(std::clamp<long>(value, INT_MIN, INT_MAX)); }
@@ -35,6 +38,22 @@ bool VisibleSpan(long position, long extent, int limit, int& first, int& count) 
   return true;
 }
 
+// Reads the header of a format decoded lazily; false (with a reason) for a broken file.
+bool ReadLazyHeader(PictureFormat format, const PictureBytes& bytes, int& width, int& height, std::string& error) {
+  if (format == PictureFormat::Jpeg) {
+    platform::imaging::JpegInfo info;
+    if (!platform::imaging::ReadJpegInfo(bytes.data(), bytes.size(), info, error)) return false;
+    width = info.width;
+    height = info.height;
+    return true;
+  }
+  platform::imaging::PngInfo info;
+  if (!platform::imaging::ReadPngInfo(bytes.data(), bytes.size(), info, error)) return false;
+  width = info.width;
+  height = info.height;
+  return true;
+}
+
 }  // namespace
 
 CxImage::CxImage(const char* path) { Load(path); }
@@ -43,7 +62,7 @@ void CxImage::Destroy() {
   type_ = PictureFormat::Unknown;
   width_ = height_ = 0;
   pixels_ = DecodedImage{};
-  pendingJpeg_ = {};
+  pending_ = PictureBytes{};
 }
 
 bool CxImage::Fail(std::string reason) {
@@ -53,7 +72,7 @@ bool CxImage::Fail(std::string reason) {
 }
 
 bool CxImage::Load(const char* path) {
-  std::vector<std::uint8_t> bytes;
+  PictureBytes bytes;
   std::string error;
   if (!platform::imaging::ReadPictureFile(path, bytes, error)) return Fail(std::move(error));
   return DecodeBytes(std::move(bytes));
@@ -62,23 +81,23 @@ bool CxImage::Load(const char* path) {
 bool CxImage::Decode(const std::uint8_t* data, std::size_t size) {
   if (!data || size == 0) return Fail("no data");
   try {
-    return DecodeBytes(std::vector<std::uint8_t>(data, data + size));
+    return DecodeBytes(PictureBytes(data, data + size));
   } catch (const std::bad_alloc&) {
     return Fail("out of memory");
   }
 }
 
-bool CxImage::DecodeBytes(std::vector<std::uint8_t>&& bytes) {
+bool CxImage::DecodeBytes(PictureBytes&& bytes) {
   Destroy();
   const PictureFormat format = platform::imaging::DetectPictureFormat(bytes.data(), bytes.size());
   std::string error;
-  if (format == PictureFormat::Jpeg) {
-    platform::imaging::JpegInfo info;
-    if (!platform::imaging::ReadJpegInfo(bytes.data(), bytes.size(), info, error)) return Fail(std::move(error));
+  if (format == PictureFormat::Jpeg || format == PictureFormat::Png) {
+    int width = 0, height = 0;
+    if (!ReadLazyHeader(format, bytes, width, height, error)) return Fail(std::move(error));
     type_ = format;
-    width_ = info.width;
-    height_ = info.height;
-    pendingJpeg_ = std::move(bytes);
+    width_ = width;
+    height_ = height;
+    pending_ = std::move(bytes);
     error_.clear();
     return true;
   }
@@ -106,27 +125,50 @@ bool CxImage::DecodeBytes(std::vector<std::uint8_t>&& bytes) {
   return true;
 }
 
-bool CxImage::DecodePending(int reduction, DecodedImage& out) {
+bool CxImage::DecodePendingInto(long targetWidth, long targetHeight, platform::imaging::RowSink& sink) {
   std::string error;
+  bool decoded = false;
   try {
-    if (platform::imaging::DecodeJpegReduced(pendingJpeg_.data(), pendingJpeg_.size(), reduction, out, error)) {
-      return true;
+    if (type_ == PictureFormat::Jpeg) {
+      const int reduction = platform::imaging::ChooseJpegReduction(
+          width_, height_, static_cast<int>(std::min<long>(targetWidth, INT_MAX)),
+          static_cast<int>(std::min<long>(targetHeight, INT_MAX)));
+      decoded = platform::imaging::DecodeJpegRows(pending_.data(), pending_.size(), reduction, sink, error);
+    } else {
+      decoded = platform::imaging::DecodePngRows(pending_.data(), pending_.size(), sink, error);
     }
   } catch (const std::bad_alloc&) {
     error = "out of memory";
   }
-  return Fail(std::move(error));
+  return decoded || Fail(std::move(error));
 }
 
-const DecodedImage* CxImage::PixelsFor(long targetWidth, long targetHeight, DecodedImage& scratch) {
-  if (pendingJpeg_.empty()) return &pixels_;
-  const int reduction = platform::imaging::ChooseJpegReduction(
-      width_, height_, static_cast<int>(std::min<long>(targetWidth, INT_MAX)),
-      static_cast<int>(std::min<long>(targetHeight, INT_MAX)));
-  if (reduction > 1) return DecodePending(reduction, scratch) ? &scratch : nullptr;
-  if (!DecodePending(1, pixels_)) return nullptr;
-  pendingJpeg_ = {};
-  return &pixels_;
+bool CxImage::DecodePendingWhole() {
+  platform::imaging::ImageSink sink;
+  if (!DecodePendingInto(width_, height_, sink)) return false;
+  DecodedImage image;
+  if (!sink.Finish(image) || image.width != width_ || image.height != height_) return Fail("picture rows missing");
+  pixels_ = std::move(image);
+  pending_ = PictureBytes{};
+  return true;
+}
+
+bool CxImage::ResampleInto(int targetWidth, int targetHeight, int windowX, int windowY, int windowWidth,
+                           int windowHeight, std::uint8_t* out, bool& hasAlpha) {
+  const platform::imaging::ResampleWindow window{windowX, windowY, windowWidth, windowHeight};
+  const long pitch = static_cast<long>(windowWidth) * 4;
+  if (!Pending()) {
+    platform::imaging::ResampleBgra({pixels_.bgra.data(), pixels_.width, pixels_.height, pixels_.width * 4L},
+                                    targetWidth, targetHeight, window, out, pitch);
+    hasAlpha = pixels_.hasAlpha;
+    return true;
+  }
+  platform::imaging::ResamplingSink sink(targetWidth, targetHeight, window, out, pitch);
+  if (!DecodePendingInto(targetWidth, targetHeight, sink)) return false;
+  if (!sink.Complete()) return Fail("picture rows missing");
+  hasAlpha = sink.MayHaveAlpha() &&
+             platform::imaging::AnyTranslucentPixel(out, static_cast<std::size_t>(windowHeight) * pitch);
+  return true;
 }
 
 bool CxImage::Resample(long newWidth, long newHeight, int mode) {
@@ -140,27 +182,21 @@ bool CxImage::Resample(long newWidth, long newHeight, int mode) {
     return false;
   }
   if (newWidth == width_ && newHeight == height_) return true;
-  DecodedImage scratch;
-  const DecodedImage* source = PixelsFor(newWidth, newHeight, scratch);
-  if (!source) return false;
   DecodedImage result;
-  if (source->width == newWidth && source->height == newHeight) {
-    result = std::move(scratch);
-  } else {
-    try {
-      result.bgra.resize(static_cast<std::size_t>(newWidth) * newHeight * 4);
-    } catch (const std::bad_alloc&) {
-      error_ = "out of memory";
-      return false;
-    }
-    result.width = static_cast<int>(newWidth);
-    result.height = static_cast<int>(newHeight);
-    result.hasAlpha = source->hasAlpha;
-    platform::imaging::ResampleBgra(ViewOf(*source), result.width, result.height,
-                                    {0, 0, result.width, result.height}, result.bgra.data(), newWidth * 4);
+  try {
+    result.bgra.resize(static_cast<std::size_t>(newWidth) * newHeight * 4);
+  } catch (const std::bad_alloc&) {
+    error_ = "out of memory";
+    return false;
+  }
+  result.width = static_cast<int>(newWidth);
+  result.height = static_cast<int>(newHeight);
+  if (!ResampleInto(result.width, result.height, 0, 0, result.width, result.height, result.bgra.data(),
+                    result.hasAlpha)) {
+    return false;
   }
   pixels_ = std::move(result);
-  pendingJpeg_ = {};
+  pending_ = PictureBytes{};
   width_ = pixels_.width;
   height_ = pixels_.height;
   error_.clear();
@@ -169,12 +205,10 @@ bool CxImage::Resample(long newWidth, long newHeight, int mode) {
 
 bool CxImage::Draw(HDC dc, long x, long y) {
   if (!IsValid()) return false;
-  DecodedImage unused;
-  const DecodedImage* pixels = PixelsFor(width_, height_, unused);
-  if (!pixels) return false;
-  const auto alpha = pixels->hasAlpha ? platform::gdi::AlphaMode::Blend : platform::gdi::AlphaMode::Ignore;
+  if (Pending() && !DecodePendingWhole()) return false;
   return platform::gdi::DrawBgraPixels(dc, ClampToInt(x), ClampToInt(y),
-                                       PixelsOf(pixels->bgra.data(), pixels->width, pixels->height), alpha);
+                                       PixelsOf(pixels_.bgra.data(), pixels_.width, pixels_.height),
+                                       AlphaModeOf(pixels_.hasAlpha));
 }
 
 bool CxImage::Stretch(HDC dc, const RECT& rect, DWORD rop) {
@@ -187,24 +221,23 @@ bool CxImage::Stretch(HDC dc, long x, long y, long width, long height, DWORD rop
   if (width == width_ && height == height_) return Draw(dc, x, y);
   platform::gdi::PixelMemory memory;
   if (!platform::gdi::GetDCMemory(dc, memory)) return false;
-  platform::imaging::ResampleWindow window;
-  if (!VisibleSpan(x, width, memory.width, window.x, window.width) ||
-      !VisibleSpan(y, height, memory.height, window.y, window.height)) {
+  int windowX, windowY, windowWidth, windowHeight;
+  if (!VisibleSpan(x, width, memory.width, windowX, windowWidth) ||
+      !VisibleSpan(y, height, memory.height, windowY, windowHeight)) {
     return true;  // nothing of it is visible
   }
-  DecodedImage scratch;
-  const DecodedImage* source = PixelsFor(width, height, scratch);
-  if (!source) return false;
-  std::vector<std::uint8_t> visible;
+  PictureBytes visible;
   try {
-    visible.resize(static_cast<std::size_t>(window.width) * window.height * 4);
+    visible.resize(static_cast<std::size_t>(windowWidth) * windowHeight * 4);
   } catch (const std::bad_alloc&) {
     error_ = "out of memory";
     return false;
   }
-  platform::imaging::ResampleBgra(ViewOf(*source), static_cast<int>(width), static_cast<int>(height), window,
-                                  visible.data(), static_cast<long>(window.width) * 4);
-  const auto alpha = source->hasAlpha ? platform::gdi::AlphaMode::Blend : platform::gdi::AlphaMode::Ignore;
-  return platform::gdi::DrawBgraPixels(dc, static_cast<int>(x + window.x), static_cast<int>(y + window.y),
-                                       PixelsOf(visible.data(), window.width, window.height), alpha);
+  bool hasAlpha = false;
+  if (!ResampleInto(static_cast<int>(width), static_cast<int>(height), windowX, windowY, windowWidth, windowHeight,
+                    visible.data(), hasAlpha)) {
+    return false;
+  }
+  return platform::gdi::DrawBgraPixels(dc, ClampToInt(x + windowX), ClampToInt(y + windowY),
+                                       PixelsOf(visible.data(), windowWidth, windowHeight), AlphaModeOf(hasAlpha));
 }

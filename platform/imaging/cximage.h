@@ -1,20 +1,25 @@
 // The imaging kit: a picture decoded from a file or from memory, its format recognised from
 // its bytes, that can be resampled in place and drawn into a device context.
 //
-// JPEG pictures are decoded lazily: loading reads and checks the header; the pixels are decoded
-// when first needed, at the largest DCT reduction (1/2, 1/4, 1/8) that is still at least the
-// size they are needed at (a Resample target, a Stretch rectangle), and in full for Draw.
-// GetWidth and GetHeight always answer the picture's real size.
+// JPEG and PNG pictures are decoded lazily: loading reads and checks the header and the file's
+// layout; the pixels are decoded when first needed. Resample and Stretch stream the decoded
+// rows straight into the resampler, JPEG at the largest DCT reduction (1/2, 1/4, 1/8) that
+// still leaves room for an area average to the target size, so a large photograph shown small
+// never exists in memory at full size. Draw decodes in full. GetWidth and GetHeight always
+// answer the picture's real size (after a Resample, the new size).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "platform/gdi/gdi.h"
 #include "platform/imaging/decoded_image.h"
 #include "platform/imaging/picture_format.h"
+
+namespace platform::imaging {
+class RowSink;
+}
 
 class CxImage {
  public:
@@ -52,18 +57,22 @@ class CxImage {
   void Destroy();
 
  private:
-  bool DecodeBytes(std::vector<std::uint8_t>&& bytes);
+  bool DecodeBytes(platform::imaging::PictureBytes&& bytes);
   bool Fail(std::string reason);
-  // Pixels good for drawing at targetWidth x targetHeight: a reduced decode of a pending JPEG
-  // (into `scratch`), or the full pixels. Null when decoding fails (the picture is then empty).
-  const platform::imaging::DecodedImage* PixelsFor(long targetWidth, long targetHeight,
-                                                   platform::imaging::DecodedImage& scratch);
-  bool DecodePending(int reduction, platform::imaging::DecodedImage& out);
+  bool Pending() const { return !pending_.empty(); }
+  // Decodes the pending picture into the sink, at the JPEG reduction that suits a target of
+  // targetWidth x targetHeight. A failure empties the picture.
+  bool DecodePendingInto(long targetWidth, long targetHeight, platform::imaging::RowSink& sink);
+  // Decodes the pending picture in full.
+  bool DecodePendingWhole();
+  // Resamples the picture (decoded or pending) into `out`: the window of it at the target size.
+  bool ResampleInto(int targetWidth, int targetHeight, int windowX, int windowY, int windowWidth, int windowHeight,
+                    std::uint8_t* out, bool& hasAlpha);
 
   platform::imaging::PictureFormat type_ = platform::imaging::PictureFormat::Unknown;
   int width_ = 0;
   int height_ = 0;
   platform::imaging::DecodedImage pixels_;
-  std::vector<std::uint8_t> pendingJpeg_;  // a JPEG stream whose pixels are not decoded yet
+  platform::imaging::PictureBytes pending_;  // a JPEG or PNG stream whose pixels are not decoded yet
   std::string error_;
 };

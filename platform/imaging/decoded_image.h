@@ -6,17 +6,23 @@
 #include <string>
 #include <vector>
 
+#include "platform/gdi/large_block.h"
+
 namespace platform::imaging {
 
 // The largest picture any decoder accepts, checked before pixels are allocated.
 constexpr std::uint64_t kMaxPicturePixels = VELLORA_MAX_PICTURE_PIXELS;
 
-// A decoded picture: 8-bit B, G, R, A per pixel, rows top to bottom, no padding.
+// A picture's pixel bytes: a vector whose large blocks are mapped for huge pages.
+using PictureBytes = platform::gdi::LargeBytes;
+
+// A decoded picture: 8-bit B, G, R, A per pixel (alpha not premultiplied), rows top to bottom,
+// no padding.
 struct DecodedImage {
   int width = 0;
   int height = 0;
   bool hasAlpha = false;  // some pixel is not fully opaque
-  std::vector<std::uint8_t> bgra;
+  PictureBytes bgra;
 };
 
 // True when width x height is a picture the decoders may allocate.

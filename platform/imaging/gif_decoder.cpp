@@ -10,6 +10,7 @@
 #include <gif_lib.h>
 
 #include "platform/imaging/decoded_image.h"
+#include "platform/imaging/row_sink.h"
 
 namespace platform::imaging {
 namespace {
@@ -104,13 +105,6 @@ bool ReadFrame(GifFileType* gif, int transparentIndex, DecodedImage& image, std:
   return true;
 }
 
-bool AnyTranslucentPixel(const std::vector<std::uint8_t>& bgra) {
-  for (std::size_t i = 3; i < bgra.size(); i += 4) {
-    if (bgra[i] != 255) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 bool DecodeGif(const std::uint8_t* data, std::size_t size, DecodedImage& out, std::string& error) {
@@ -151,7 +145,7 @@ bool DecodeGif(const std::uint8_t* data, std::size_t size, DecodedImage& out, st
     }
     if (record == IMAGE_DESC_RECORD_TYPE) {
       if (!ReadFrame(gif.get(), transparentIndex, image, error)) return false;
-      image.hasAlpha = AnyTranslucentPixel(image.bgra);
+      image.hasAlpha = AnyTranslucentPixel(image.bgra.data(), image.bgra.size());
       out = std::move(image);
       return true;
     }

@@ -170,6 +170,12 @@ bool DecodeJpeg2000(const std::uint8_t* data, std::size_t size, DecodedImage& ou
     error = "unsupported JPEG 2000 components";
     return false;
   }
+  // OpenJPEG keeps 4 bytes for every sample of every component: no more samples than the
+  // largest picture has pixels, so its memory stays within that of a picture at the limit.
+  if (static_cast<std::uint64_t>(header.width) * header.height * header.components > kMaxPicturePixels) {
+    error = "picture too large";
+    return false;
+  }
   std::unique_ptr<opj_codec_t, CodecCloser> codec(
       opj_create_decompress(header.container == Jpeg2000Container::Boxes ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K));
   std::unique_ptr<opj_stream_t, StreamCloser> stream(opj_stream_create(1 << 16, OPJ_TRUE));

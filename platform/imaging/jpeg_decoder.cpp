@@ -6,7 +6,6 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <new>
 
 #include <jpeglib.h>
 #include <jerror.h>
@@ -45,6 +44,24 @@ void OnProgress(j_common_ptr cinfo) {
   if (decompress->input_scan_number > kMaxScans) {
     cinfo->err->msg_code = JERR_BAD_SCAN_SCRIPT;
     Escape(cinfo);
+  }
+}
+
+// CMYK as Adobe writes it (inverted: 255 is no ink), or plain; converted in place to B, G, R, A.
+void CmykToBgra(std::uint8_t* pixels, std::size_t count, bool inverted) {
+  for (std::size_t i = 0; i < count; ++i) {
+    std::uint8_t* p = pixels + 4 * i;
+    unsigned c = p[0], m = p[1], y = p[2], k = p[3];
+    if (!inverted) {
+      c = 255 - c;
+      m = 255 - m;
+      y = 255 - y;
+      k = 255 - k;
+    }
+    p[0] = static_cast<std::uint8_t>((y * k + 127) / 255);
+    p[1] = static_cast<std::uint8_t>((m * k + 127) / 255);
+    p[2] = static_cast<std::uint8_t>((c * k + 127) / 255);
+    p[3] = 255;
   }
 }
 
@@ -93,24 +110,20 @@ class Decompressor {
     return true;
   }
 
-  // Decodes every row into `pixels` (4 bytes per pixel, `stride` bytes per row).
-  bool ReadPixels(std::uint8_t* pixels, std::size_t stride) {
+  // Decodes every row into the sink; CMYK rows are turned into B, G, R, A before they go.
+  bool ReadRows(RowSink& sink) {
     if (setjmp(errors_.escape)) return false;
     jpeg_start_decompress(&cinfo_);
     while (cinfo_.output_scanline < cinfo_.output_height) {
-      JSAMPROW rows[16];
-      JDIMENSION count = 0;
-      for (; count < 16 && cinfo_.output_scanline + count < cinfo_.output_height; ++count) {
-        rows[count] = pixels + (cinfo_.output_scanline + count) * stride;
-      }
-      jpeg_read_scanlines(&cinfo_, rows, count);
+      JSAMPROW row = sink.NextRow();
+      jpeg_read_scanlines(&cinfo_, &row, 1);
+      if (cmyk_) CmykToBgra(row, cinfo_.output_width, cinfo_.saw_Adobe_marker);
+      sink.RowDone();
     }
     jpeg_finish_decompress(&cinfo_);
     return true;
   }
 
-  bool Cmyk() const { return cmyk_; }
-  bool AdobeInverted() const { return cinfo_.saw_Adobe_marker; }
 
  private:
   jpeg_decompress_struct cinfo_{};
@@ -128,24 +141,6 @@ bool HasEndMarker(const std::uint8_t* from, const std::uint8_t* end) {
     if (*p == 0xD9 && p[-1] == 0xFF) return true;
   }
   return false;
-}
-
-// CMYK as Adobe writes it (inverted: 255 is no ink), or plain; converted in place to B, G, R, A.
-void CmykToBgra(std::uint8_t* pixels, std::size_t count, bool inverted) {
-  for (std::size_t i = 0; i < count; ++i) {
-    std::uint8_t* p = pixels + 4 * i;
-    unsigned c = p[0], m = p[1], y = p[2], k = p[3];
-    if (!inverted) {
-      c = 255 - c;
-      m = 255 - m;
-      y = 255 - y;
-      k = 255 - k;
-    }
-    p[0] = static_cast<std::uint8_t>((y * k + 127) / 255);
-    p[1] = static_cast<std::uint8_t>((m * k + 127) / 255);
-    p[2] = static_cast<std::uint8_t>((c * k + 127) / 255);
-    p[3] = 255;
-  }
 }
 
 std::string Reason(const char* what, const Decompressor& decompressor) {
@@ -200,8 +195,7 @@ int ChooseJpegReduction(int width, int height, int targetWidth, int targetHeight
   return 1;
 }
 
-bool DecodeJpegReduced(const std::uint8_t* data, std::size_t size, int reduction, DecodedImage& out,
-                       std::string& error) {
+bool DecodeJpegRows(const std::uint8_t* data, std::size_t size, int reduction, RowSink& sink, std::string& error) {
   if (reduction != 1 && reduction != 2 && reduction != 4 && reduction != 8) {
     error = "unsupported JPEG reduction";
     return false;
@@ -224,24 +218,25 @@ bool DecodeJpegReduced(const std::uint8_t* data, std::size_t size, int reduction
     error = Reason("unsupported JPEG", decompressor);
     return false;
   }
-  const std::size_t width = cinfo.output_width;
-  const std::size_t height = cinfo.output_height;
-  DecodedImage image;
-  try {
-    image.bgra.resize(width * height * 4);
-  } catch (const std::bad_alloc&) {
+  if (!sink.Begin(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height), false)) {
     error = "out of memory";
     return false;
   }
-  if (!decompressor.ReadPixels(image.bgra.data(), width * 4)) {
+  if (!decompressor.ReadRows(sink)) {
     error = Reason("bad JPEG data", decompressor);
     return false;
   }
-  if (decompressor.Cmyk()) CmykToBgra(image.bgra.data(), width * height, decompressor.AdobeInverted());
-  image.width = static_cast<int>(width);
-  image.height = static_cast<int>(height);
-  image.hasAlpha = false;
-  out = std::move(image);
+  return true;
+}
+
+bool DecodeJpegReduced(const std::uint8_t* data, std::size_t size, int reduction, DecodedImage& out,
+                       std::string& error) {
+  ImageSink sink;
+  if (!DecodeJpegRows(data, size, reduction, sink, error)) return false;
+  if (!sink.Finish(out)) {
+    error = "JPEG rows missing";
+    return false;
+  }
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/imaging/decoded_image.h"
+#include "platform/imaging/row_sink.h"
 
 namespace platform::imaging {
 
@@ -29,8 +30,10 @@ int ChooseJpegReduction(int width, int height, int targetWidth, int targetHeight
 // The size of a width x height picture decoded at 1/reduction: each side rounded up.
 int ReducedJpegSide(int side, int reduction);
 
-// Decodes the pixels at 1/reduction of the full size.
+// Decodes the pixels at 1/reduction of the full size, into a whole picture or row by row into
+// a sink.
 bool DecodeJpegReduced(const std::uint8_t* data, std::size_t size, int reduction, DecodedImage& out,
                        std::string& error);
+bool DecodeJpegRows(const std::uint8_t* data, std::size_t size, int reduction, RowSink& sink, std::string& error);
 
 }  // namespace platform::imaging

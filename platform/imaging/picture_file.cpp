@@ -27,7 +27,7 @@ class FileDescriptor {
 
 }  // namespace
 
-bool ReadPictureFile(const char* path, std::vector<std::uint8_t>& bytes, std::string& error) {
+bool ReadPictureFile(const char* path, PictureBytes& bytes, std::string& error) {
   if (!path || !*path) {
     error = "no file name";
     return false;

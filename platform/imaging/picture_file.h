@@ -3,7 +3,8 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
+
+#include "platform/imaging/decoded_image.h"
 
 namespace platform::imaging {
 
@@ -11,6 +12,6 @@ namespace platform::imaging {
 constexpr std::uint64_t kMaxPictureFileBytes = 1ull << 30;
 
 // False (with a reason) for a missing or unreadable file, a directory, or one above the limit.
-bool ReadPictureFile(const char* path, std::vector<std::uint8_t>& bytes, std::string& error);
+bool ReadPictureFile(const char* path, PictureBytes& bytes, std::string& error);
 
 }  // namespace platform::imaging

@@ -2,13 +2,14 @@
 // to the step that called the library; the steps hold no C++ objects. Warnings are dropped.
 // Rows are read straight into the picture, already as B, G, R, A.
 #include <csetjmp>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <vector>
 
 #include <png.h>
 
-#include "platform/imaging/decoded_image.h"
+#include "platform/imaging/png_decoder.h"
 
 namespace platform::imaging {
 namespace {
@@ -25,13 +26,14 @@ struct Input {
 
 struct Context {
   std::jmp_buf escape;
-  const char* message;
+  char message[128];
   Input input;
 };
 
+// libpng may format its message in a buffer of the frame that is about to be left: keep a copy.
 [[noreturn]] void OnError(png_structp png, png_const_charp message) {
   auto* context = static_cast<Context*>(png_get_error_ptr(png));
-  context->message = message;
+  std::snprintf(context->message, sizeof context->message, "%s", message ? message : "");
   std::longjmp(context->escape, 1);
 }
 
@@ -48,7 +50,7 @@ void ReadInput(png_structp png, png_bytep out, png_size_t length) {
 class PngReader {
  public:
   PngReader(const std::uint8_t* data, std::size_t size) {
-    context_.message = "";
+    context_.message[0] = '\0';
     context_.input = Input{data, size, 0};
   }
   ~PngReader() {
@@ -89,7 +91,7 @@ class PngReader {
     if (!(colourType & PNG_COLOR_MASK_COLOR)) png_set_gray_to_rgb(png_);
     png_set_bgr(png_);
     if (!alpha_) png_set_filler(png_, 0xFF, PNG_FILLER_AFTER);
-    png_set_interlace_handling(png_);
+    interlaced_ = png_set_interlace_handling(png_) > 1;
     png_read_update_info(png_, info_);
     rowBytes_ = png_get_rowbytes(png_, info_);
     return true;
@@ -101,10 +103,21 @@ class PngReader {
     return true;
   }
 
+  // Reads the rows of a picture that is not interlaced straight into the sink.
+  bool ReadRowsInto(RowSink& sink) {
+    if (setjmp(context_.escape)) return false;
+    for (png_uint_32 y = 0; y < height_; ++y) {
+      png_read_row(png_, sink.NextRow(), nullptr);
+      sink.RowDone();
+    }
+    return true;
+  }
+
   png_uint_32 Width() const { return width_; }
   png_uint_32 Height() const { return height_; }
   std::size_t RowBytes() const { return rowBytes_; }
   bool MayHaveAlpha() const { return alpha_; }
+  bool Interlaced() const { return interlaced_; }
 
  private:
   Context context_;
@@ -114,24 +127,38 @@ class PngReader {
   png_uint_32 height_ = 0;
   std::size_t rowBytes_ = 0;
   bool alpha_ = false;
+  bool interlaced_ = false;
 };
 
-bool AnyTranslucentPixel(const std::vector<std::uint8_t>& bgra) {
-  for (std::size_t i = 3; i < bgra.size(); i += 4) {
-    if (bgra[i] != 255) return true;
+constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+std::uint32_t Be32(const std::uint8_t* p) {
+  return (static_cast<std::uint32_t>(p[0]) << 24) | (static_cast<std::uint32_t>(p[1]) << 16) |
+         (static_cast<std::uint32_t>(p[2]) << 8) | p[3];
+}
+
+// The chunks chain from the signature to IEND, IHDR first, with image data among them.
+bool ChunksComplete(const std::uint8_t* data, std::size_t size) {
+  std::size_t offset = 8;
+  bool first = true, imageData = false;
+  while (size - offset >= 12) {
+    const std::uint32_t length = Be32(data + offset);
+    const std::uint8_t* type = data + offset + 4;
+    if (length > 0x7FFFFFFFu || length > size - offset - 12) return false;
+    if (first && std::memcmp(type, "IHDR", 4) != 0) return false;
+    first = false;
+    if (std::memcmp(type, "IDAT", 4) == 0) imageData = true;
+    if (std::memcmp(type, "IEND", 4) == 0) return imageData;
+    offset += 12 + static_cast<std::size_t>(length);
   }
   return false;
 }
 
-}  // namespace
-
-bool DecodePng(const std::uint8_t* data, std::size_t size, DecodedImage& out, std::string& error) {
-  static constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+bool Open(PngReader& reader, const std::uint8_t* data, std::size_t size, std::string& error) {
   if (!data || size < 8 || std::memcmp(data, kSignature, 8) != 0) {
     error = "not a PNG stream";
     return false;
   }
-  PngReader reader(data, size);
   if (!reader.Create()) {
     error = "out of memory";
     return false;
@@ -144,30 +171,73 @@ bool DecodePng(const std::uint8_t* data, std::size_t size, DecodedImage& out, st
     error = "picture too large";
     return false;
   }
-  const std::size_t width = reader.Width();
-  const std::size_t height = reader.Height();
-  if (reader.RowBytes() != width * 4) {
+  if (reader.RowBytes() != static_cast<std::size_t>(reader.Width()) * 4) {
     error = "unsupported PNG layout";
     return false;
   }
-  DecodedImage image;
+  return true;
+}
+
+// An interlaced picture arrives in passes: it is decoded whole, then handed on row by row.
+bool ReadInterlacedInto(PngReader& reader, RowSink& sink, std::string& error) {
+  const std::size_t rowBytes = static_cast<std::size_t>(reader.Width()) * 4;
+  PictureBytes whole;
   std::vector<png_bytep> rows;
   try {
-    image.bgra.resize(width * height * 4);
-    rows.resize(height);
+    whole.resize(rowBytes * reader.Height());
+    rows.resize(reader.Height());
   } catch (const std::bad_alloc&) {
     error = "out of memory";
     return false;
   }
-  for (std::size_t y = 0; y < height; ++y) rows[y] = image.bgra.data() + y * width * 4;
+  for (std::size_t y = 0; y < rows.size(); ++y) rows[y] = whole.data() + y * rowBytes;
   if (!reader.ReadRows(rows.data())) {
     error = std::string("bad PNG data: ") + reader.Message();
     return false;
   }
-  image.width = static_cast<int>(width);
-  image.height = static_cast<int>(height);
-  image.hasAlpha = reader.MayHaveAlpha() && AnyTranslucentPixel(image.bgra);
-  out = std::move(image);
+  for (png_bytep row : rows) {
+    std::memcpy(sink.NextRow(), row, rowBytes);
+    sink.RowDone();
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ReadPngInfo(const std::uint8_t* data, std::size_t size, PngInfo& info, std::string& error) {
+  PngReader reader(data, size);
+  if (!Open(reader, data, size, error)) return false;
+  if (!ChunksComplete(data, size)) {
+    error = "PNG data ends early";
+    return false;
+  }
+  info.width = static_cast<int>(reader.Width());
+  info.height = static_cast<int>(reader.Height());
+  return true;
+}
+
+bool DecodePngRows(const std::uint8_t* data, std::size_t size, RowSink& sink, std::string& error) {
+  PngReader reader(data, size);
+  if (!Open(reader, data, size, error)) return false;
+  if (!sink.Begin(static_cast<int>(reader.Width()), static_cast<int>(reader.Height()), reader.MayHaveAlpha())) {
+    error = "out of memory";
+    return false;
+  }
+  if (reader.Interlaced()) return ReadInterlacedInto(reader, sink, error);
+  if (!reader.ReadRowsInto(sink)) {
+    error = std::string("bad PNG data: ") + reader.Message();
+    return false;
+  }
+  return true;
+}
+
+bool DecodePng(const std::uint8_t* data, std::size_t size, DecodedImage& out, std::string& error) {
+  ImageSink sink;
+  if (!DecodePngRows(data, size, sink, error)) return false;
+  if (!sink.Finish(out)) {
+    error = "PNG rows missing";
+    return false;
+  }
   return true;
 }
 

@@ -22,6 +22,7 @@ constexpr int kFinalShift = 2 * kWeightBits - kIntermediateShift;
 
 // The weights of one axis for the target indices [first, first + count).
 struct AxisFilter {
+  int realTaps = 0;                 // source indices a target index can need
   int taps = 0;                     // weights per target index, an even number (zero padded)
   std::vector<int> start;           // first source index per target index
   std::vector<std::int16_t> weights;  // count * taps
@@ -76,6 +77,7 @@ AxisFilter BuildAxisFilter(int sourceLength, int targetLength, int first, int co
   const bool reducing = scale > 1.0;
   const int maxTaps = std::min(sourceLength, reducing ? static_cast<int>(std::ceil(scale)) + 1 : 2);
   AxisFilter filter;
+  filter.realTaps = maxTaps;
   filter.taps = (maxTaps + 1) & ~1;
   filter.start.resize(count);
   filter.weights.assign(static_cast<std::size_t>(count) * filter.taps, 0);
@@ -176,31 +178,101 @@ void HorizontalPass(const std::int16_t* row, const AxisFilter& filter, int count
   }
 }
 
+bool UsableRequest(int sourceWidth, int sourceHeight, int targetWidth, int targetHeight, const ResampleWindow& window) {
+  return sourceWidth > 0 && sourceHeight > 0 && targetWidth > 0 && targetHeight > 0 && window.width > 0 &&
+         window.height > 0 && window.x >= 0 && window.y >= 0 && window.x <= targetWidth - window.width &&
+         window.y <= targetHeight - window.height;
+}
+
 }  // namespace
+
+// The filters of both axes and the working rows of one resampling.
+struct ResamplePlan {
+  ResamplePlan(int sourceWidth, int sourceHeight, int targetWidth, int targetHeight, const ResampleWindow& window)
+      : columns(BuildAxisFilter(sourceWidth, targetWidth, window.x, window.width)),
+        rows(BuildAxisFilter(sourceHeight, targetHeight, window.y, window.height)),
+        rowBytes(4 * (columns.sourceEnd - columns.sourceBegin)),
+        accumulator(rowBytes),
+        intermediate(static_cast<std::size_t>(rowBytes) + 4, 0),
+        sourceRows(rows.taps),
+        rowStarts(rows.taps) {}
+
+  // Target row n of the window from its source rows (each pointing at the row's first pixel).
+  void EmitRow(int n, const std::uint8_t* const* rowStarts, std::uint8_t* out) {
+    for (int k = 0; k < rows.taps; ++k) sourceRows[k] = rowStarts[k] + 4L * columns.sourceBegin;
+    VerticalPass(sourceRows.data(), &rows.weights[static_cast<std::size_t>(n) * rows.taps], rows.taps, rowBytes,
+                 accumulator.data(), intermediate.data());
+    HorizontalPass(intermediate.data(), columns, static_cast<int>(columns.start.size()), out);
+  }
+
+  AxisFilter columns;
+  AxisFilter rows;
+  int rowBytes;
+  std::vector<std::int32_t> accumulator;
+  std::vector<std::int16_t> intermediate;
+  std::vector<const std::uint8_t*> sourceRows;
+  std::vector<const std::uint8_t*> rowStarts;  // for callers that gather a target row's rows
+};
 
 void ResampleBgra(const BgraView& source, int targetWidth, int targetHeight, const ResampleWindow& window,
                   std::uint8_t* out, long outPitch) {
-  if (!source.bits || source.width <= 0 || source.height <= 0 || targetWidth <= 0 || targetHeight <= 0 ||
-      window.width <= 0 || window.height <= 0 || window.x < 0 || window.y < 0 || window.x > targetWidth - window.width ||
-      window.y > targetHeight - window.height) {
-    return;
-  }
-  const AxisFilter columns = BuildAxisFilter(source.width, targetWidth, window.x, window.width);
-  const AxisFilter rows = BuildAxisFilter(source.height, targetHeight, window.y, window.height);
-  const int columnCount = columns.sourceEnd - columns.sourceBegin;
-  const int rowBytes = 4 * columnCount;
-  std::vector<std::int32_t> accumulator(rowBytes);
-  std::vector<std::int16_t> intermediate(static_cast<std::size_t>(rowBytes) + 4, 0);
-  std::vector<const std::uint8_t*> sourceRows(rows.taps);
+  if (!source.bits || !UsableRequest(source.width, source.height, targetWidth, targetHeight, window)) return;
+  ResamplePlan plan(source.width, source.height, targetWidth, targetHeight, window);
   for (int n = 0; n < window.height; ++n) {
-    for (int k = 0; k < rows.taps; ++k) {
-      const int y = std::min(rows.start[n] + k, source.height - 1);
-      sourceRows[k] = source.bits + static_cast<long>(y) * source.pitch + 4L * columns.sourceBegin;
+    for (int k = 0; k < plan.rows.taps; ++k) {
+      const int y = std::min(plan.rows.start[n] + k, source.height - 1);
+      plan.rowStarts[k] = source.bits + static_cast<long>(y) * source.pitch;
     }
-    VerticalPass(sourceRows.data(), &rows.weights[static_cast<std::size_t>(n) * rows.taps], rows.taps, rowBytes,
-                 accumulator.data(), intermediate.data());
-    HorizontalPass(intermediate.data(), columns, window.width, out + static_cast<long>(n) * outPitch);
+    plan.EmitRow(n, plan.rowStarts.data(), out + static_cast<long>(n) * outPitch);
   }
 }
+
+ResamplingSink::ResamplingSink(int targetWidth, int targetHeight, const ResampleWindow& window, std::uint8_t* out,
+                               long outPitch)
+    : targetWidth_(targetWidth), targetHeight_(targetHeight), window_(window), out_(out), outPitch_(outPitch) {}
+
+ResamplingSink::~ResamplingSink() = default;
+
+bool ResamplingSink::Begin(int width, int height, bool mayHaveAlpha) {
+  if (!out_ || !UsableRequest(width, height, targetWidth_, targetHeight_, window_)) return false;
+  try {
+    plan_ = std::make_unique<ResamplePlan>(width, height, targetWidth_, targetHeight_, window_);
+    ringRows_ = plan_->rows.realTaps + 1;
+    ring_.assign(static_cast<std::size_t>(ringRows_) * width * 4, 0);
+  } catch (const std::bad_alloc&) {
+    plan_.reset();
+    return false;
+  }
+  sourceWidth_ = width;
+  sourceHeight_ = height;
+  rowsDone_ = 0;
+  nextTarget_ = 0;
+  mayHaveAlpha_ = mayHaveAlpha;
+  return true;
+}
+
+std::uint8_t* ResamplingSink::NextRow() {
+  return ring_.data() + static_cast<std::size_t>(rowsDone_ % ringRows_) * sourceWidth_ * 4;
+}
+
+void ResamplingSink::RowDone() {
+  if (!plan_ || rowsDone_ >= sourceHeight_) return;
+  const int arrived = rowsDone_++;
+  const AxisFilter& rows = plan_->rows;
+  std::vector<const std::uint8_t*>& starts = plan_->rowStarts;
+  while (nextTarget_ < window_.height) {
+    const int first = rows.start[nextTarget_];
+    const int lastNeeded = std::min(first + rows.realTaps - 1, sourceHeight_ - 1);
+    if (lastNeeded > arrived) break;
+    for (int k = 0; k < rows.taps; ++k) {
+      const int y = std::min(first + k, sourceHeight_ - 1);
+      starts[k] = ring_.data() + static_cast<std::size_t>(y % ringRows_) * sourceWidth_ * 4;
+    }
+    plan_->EmitRow(nextTarget_, starts.data(), out_ + static_cast<long>(nextTarget_) * outPitch_);
+    ++nextTarget_;
+  }
+}
+
+bool ResamplingSink::Complete() const { return plan_ && nextTarget_ == window_.height; }
 
 }  // namespace platform::imaging

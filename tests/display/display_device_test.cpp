@@ -1,6 +1,7 @@
+#include "display/display_device.h"
+
 #include <memory>
 
-#include "display/display_device.h"
 #include "display/overlay_surface.h"
 #include "display/picture_surface.h"
 #include "platform/ddraw/present_backend.h"

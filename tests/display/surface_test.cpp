@@ -31,8 +31,8 @@ class SurfaceTest : public DisplayFixture {
     DisplayFixture::TearDown();
   }
   std::unique_ptr<CPictureSurface> Picture(int format, int width, int height) {
-    auto surface = std::make_unique<CPictureSurface>(format, directDraw_->Interface(), width, height,
-                                                     kSystemMemory, kPictureFlags);
+    auto surface = std::make_unique<CPictureSurface>(format, directDraw_->Interface(), width, height, kSystemMemory,
+                                                     kPictureFlags);
     EXPECT_FALSE(surface->Failed());
     return surface;
   }
@@ -54,7 +54,8 @@ TEST_F(SurfaceTest, TheTableFormatsAreTheTwelveLayoutsOfTheDisplay) {
 TEST_F(SurfaceTest, RgbToYuvTruncatesTowardZero) {
   struct Case {
     BYTE r, g, b, y, u, v;
-  } cases[] = {{0, 0, 0, 0, 128, 128}, {255, 0, 0, 65, 90, 239}, {255, 255, 255, 219, 128, 128}, {10, 200, 30, 106, 81, 56}};
+  } cases[] = {
+      {0, 0, 0, 0, 128, 128}, {255, 0, 0, 65, 90, 239}, {255, 255, 255, 219, 128, 128}, {10, 200, 30, 106, 81, 56}};
   for (const Case& c : cases) {
     YuvColour yuv = RgbToYuv(c.r, c.g, c.b);
     EXPECT_EQ(yuv.y, c.y);
@@ -84,7 +85,7 @@ TEST_F(SurfaceTest, FillConvertsTheColourIntoTheSurfacesFormat) {
     for (int y = 0; y < 3; ++y) {
       for (int x = 0; x < 6; x += 2) {
         std::vector<std::uint8_t> expected = format == kFormatUyvy ? std::vector<std::uint8_t>{128, 0, 128, 0}
-                                                                    : std::vector<std::uint8_t>{0, 128, 0, 128};
+                                                                   : std::vector<std::uint8_t>{0, 128, 0, 128};
         EXPECT_EQ(PixelBytes(*surface, x, y), expected) << format;
       }
     }
@@ -138,6 +139,29 @@ TEST_F(SurfaceTest, PictureSurfacesResampleLargePicturesAndCentreSmallOnes) {
   EXPECT_EQ(PixelValue(*surface, 250, 179), 0u);
 }
 
+// The overlay (like the base class) stretches the picture into its fitted rectangle and keeps
+// what lies outside it; it answers true where the base answers false.
+TEST_F(SurfaceTest, OverlaysStretchPicturesIntoTheirFittedRectangle) {
+  COverlaySurface overlay(directDraw_->Interface(), kWidth, kHeight, kOverlayCaps, kPictureFlags);
+  ASSERT_TRUE(overlay.Fill(0x00000000));
+  CxImage wide = SolidPicture(80, 30, RGB(0, 255, 0));  // fitted to 40 x 15 at y = trunc(7.5)
+  HDC dc = nullptr;
+  ASSERT_EQ(overlay.Interface()->GetDC(&dc), DD_OK);
+  EXPECT_TRUE(overlay.DrawPicture(wide, dc));
+  ASSERT_EQ(overlay.Interface()->ReleaseDC(dc), DD_OK);
+  EXPECT_EQ(wide.GetWidth(), 80u) << "stretched, not resampled";
+  EXPECT_EQ(PixelValue(overlay, 0, 6) & 0x00FFFFFF, 0u);
+  EXPECT_EQ(PixelValue(overlay, 0, 7) & 0x00FFFFFF, 0x0000FF00u);
+  EXPECT_EQ(PixelValue(overlay, 39, 21) & 0x00FFFFFF, 0x0000FF00u);
+  EXPECT_EQ(PixelValue(overlay, 39, 22) & 0x00FFFFFF, 0u);
+
+  CSurface primary(directDraw_->Interface());
+  CxImage same = SolidPicture(1, 1, RGB(0, 0, 0));
+  ASSERT_EQ(primary.Interface()->GetDC(&dc), DD_OK);
+  EXPECT_FALSE(primary.DrawPicture(same, dc));
+  ASSERT_EQ(primary.Interface()->ReleaseDC(dc), DD_OK);
+}
+
 // PutPicture draws through the surface's device context (standard layout of the depth) and
 // then exchanges red and blue in the BGR formats only.
 TEST_F(SurfaceTest, PutPictureExchangesRedAndBlueInTheBgrFormats) {
@@ -146,8 +170,13 @@ TEST_F(SurfaceTest, PutPictureExchangesRedAndBlueInTheBgrFormats) {
     int format;
     DWORD value;
   } cases[] = {
-      {1, 0x00C08010}, {3, 0x001080C0}, {2, 0x001080C0}, {4, 0x00C08010},
-      {5, 0x001080C0}, {9, (0x18u << 11) | (0x20u << 5) | 0x02u}, {8, (0x02u << 11) | (0x20u << 5) | 0x18u},
+      {1, 0x00C08010},
+      {3, 0x001080C0},
+      {2, 0x001080C0},
+      {4, 0x00C08010},
+      {5, 0x001080C0},
+      {9, (0x18u << 11) | (0x20u << 5) | 0x02u},
+      {8, (0x02u << 11) | (0x20u << 5) | 0x18u},
   };
   for (const Case& c : cases) {
     auto surface = Picture(c.format, 4, 2);

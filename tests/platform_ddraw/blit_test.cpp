@@ -50,10 +50,10 @@ TEST_F(BlitTest, BltFastRefusesRectanglesOutsideEitherSurface) {
     RECT rect;
   };
   const Case refused[] = {
-      {"empty width", 0, 0, {3, 0, 3, 4}},         {"empty height", 0, 0, {0, 5, 4, 5}},
-      {"inverted", 0, 0, {6, 2, 2, 6}},            {"source left of 0", 0, 0, {-1, 0, 4, 4}},
-      {"source past right", 0, 0, {5, 0, 11, 4}},   {"source past bottom", 0, 0, {0, 4, 4, 9}},
-      {"dest past right", 9, 0, {0, 0, 4, 4}},      {"dest past bottom", 0, 7, {0, 0, 4, 4}},
+      {"empty width", 0, 0, {3, 0, 3, 4}},        {"empty height", 0, 0, {0, 5, 4, 5}},
+      {"inverted", 0, 0, {6, 2, 2, 6}},           {"source left of 0", 0, 0, {-1, 0, 4, 4}},
+      {"source past right", 0, 0, {5, 0, 11, 4}}, {"source past bottom", 0, 0, {0, 4, 4, 9}},
+      {"dest past right", 9, 0, {0, 0, 4, 4}},    {"dest past bottom", 0, 7, {0, 0, 4, 4}},
       {"dest far away", 100000, 0, {0, 0, 1, 1}},
   };
   for (const Case& c : refused) {

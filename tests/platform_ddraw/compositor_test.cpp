@@ -61,7 +61,8 @@ TEST_F(CompositorTest, APlacedOverlayCoversOnlyItsDestination) {
   EXPECT_EQ(overlay->UpdateOverlay(&source, primary.get(), &outside, DDOVER_SHOW, nullptr), DDERR_INVALIDRECT);
   DDOVERLAYFX fx{};
   fx.dwSize = 52;
-  EXPECT_EQ(overlay->UpdateOverlay(nullptr, primary.get(), nullptr, DDOVER_SHOW | DDOVER_DDFX, &fx), DDERR_INVALIDPARAMS);
+  EXPECT_EQ(overlay->UpdateOverlay(nullptr, primary.get(), nullptr, DDOVER_SHOW | DDOVER_DDFX, &fx),
+            DDERR_INVALIDPARAMS);
   EXPECT_EQ(primary->UpdateOverlay(nullptr, primary.get(), nullptr, DDOVER_SHOW, nullptr), DDERR_NOTAOVERLAYSURFACE);
 }
 

@@ -88,7 +88,9 @@ class DirectDrawFixture : public ::testing::Test {
     return seventh;
   }
 
-  HRESULT Create(DDSURFACEDESC2 desc, Surface& surface) { return directDraw_->CreateSurface(&desc, surface.out(), nullptr); }
+  HRESULT Create(DDSURFACEDESC2 desc, Surface& surface) {
+    return directDraw_->CreateSurface(&desc, surface.out(), nullptr);
+  }
 
   Surface Offscreen(int width, int height, SurfaceFormat format, DWORD memory = DDSCAPS_SYSTEMMEMORY) {
     DDSURFACEDESC2 desc = EmptyDesc();
@@ -181,8 +183,7 @@ class DirectDrawFixture : public ::testing::Test {
     std::memset(&fx, 0, sizeof(fx));
     fx.dwSize = sizeof(fx);
     fx.dckDestColorkey = DDCOLORKEY{key, key};
-    return overlay->UpdateOverlay(nullptr, primary, nullptr, DDOVER_SHOW | DDOVER_KEYDESTOVERRIDE | DDOVER_DDFX,
-                                  &fx);
+    return overlay->UpdateOverlay(nullptr, primary, nullptr, DDOVER_SHOW | DDOVER_KEYDESTOVERRIDE | DDOVER_DDFX, &fx);
   }
 
   Ref<IDirectDraw7> directDraw_;

@@ -1,3 +1,6 @@
+#include <thread>
+
+#include "platform/kernel/kernel.h"
 #include "tests/platform_ddraw/ddraw_fixture.h"
 
 namespace ddtest {
@@ -85,6 +88,32 @@ TEST_F(FlipTest, FlipIntervalsFollowTheProfile) {
   caps.dwSize = sizeof(caps);
   ASSERT_EQ(directDraw_->GetCaps(&caps, nullptr), DD_OK);
   EXPECT_EQ(caps.dwCaps2 & DDCAPS2_FLIPINTERVAL, 0u);
+}
+
+// A worker draws and flips while another thread writes to the primary and reads the screen,
+// as the change worker and the pan worker do; nothing is lost and the last frame is shown.
+TEST_F(FlipTest, FlipsAndWritesFromSeveralThreadsStayConsistent) {
+  const double scale = GetTimeScale();
+  SetTimeScale(0.05);  // a vertical blank about every millisecond
+  Surface primary = Primary();
+  Surface front = Overlay(SurfaceFormat::Xrgb8888, 2);
+  Surface back = BackBuffer(front.get());
+  ASSERT_EQ(front->UpdateOverlay(nullptr, primary.get(), nullptr, DDOVER_SHOW, nullptr), DD_OK);
+  constexpr DWORD kFrames = 60;
+  std::thread worker([&] {
+    for (DWORD frame = 1; frame <= kFrames; ++frame) {
+      EXPECT_EQ(Fill(back.get(), frame), DD_OK);
+      EXPECT_EQ(front->Flip(nullptr, DDFLIP_WAIT), DD_OK);
+    }
+  });
+  for (int i = 0; i < 200; ++i) {
+    RECT spot{i % kWidth, 0, i % kWidth + 1, 1};
+    EXPECT_EQ(Fill(primary.get(), 0x00FFFFFF, &spot), DD_OK);
+    if (i % 50 == 0) platform::ddraw::CaptureVisibleScreen();
+  }
+  worker.join();
+  EXPECT_EQ(platform::ddraw::CaptureVisibleScreen().At(5, 5), kFrames);
+  SetTimeScale(scale);
 }
 
 }  // namespace

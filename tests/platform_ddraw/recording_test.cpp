@@ -62,8 +62,8 @@ TEST_F(RecordingTest, SnapshotsAreReadablePngFilesOfTheVisibleScreen) {
   Surface primary = Primary();
   RECT corner{0, 0, 4, 3};
   ASSERT_EQ(Fill(primary.get(), 0x00804020, &corner), DD_OK);
-  std::string path = std::string(getenv("VELLORA_TEST_HOME") ? getenv("VELLORA_TEST_HOME") : "/tmp") +
-                     "/snapshot-" + std::to_string(getpid()) + ".png";
+  std::string path = std::string(getenv("VELLORA_TEST_HOME") ? getenv("VELLORA_TEST_HOME") : "/tmp") + "/snapshot-" +
+                     std::to_string(getpid()) + ".png";
   ASSERT_TRUE(vd::SaveSnapshotPng(path));
 
   png_image image{};

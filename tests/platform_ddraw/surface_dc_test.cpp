@@ -12,9 +12,8 @@ TEST_F(SurfaceDcTest, ContextsWriteTheStandardLayoutOfTheDepth) {
     SurfaceFormat format;
     DWORD written;  // RGB(255, 128, 64) as stored
   } cases[] = {
-      {SurfaceFormat::Xrgb8888, 0x00FF8040}, {SurfaceFormat::Xbgr8888, 0x00FF8040},
-      {SurfaceFormat::Rgb888, 0x00FF8040},   {SurfaceFormat::Bgr888, 0x00FF8040},
-      {SurfaceFormat::Xrgb1555, 0x7E08},     {SurfaceFormat::Bgr565, 0xFC08},
+      {SurfaceFormat::Xrgb8888, 0x00FF8040}, {SurfaceFormat::Xbgr8888, 0x00FF8040}, {SurfaceFormat::Rgb888, 0x00FF8040},
+      {SurfaceFormat::Bgr888, 0x00FF8040},   {SurfaceFormat::Xrgb1555, 0x7E08},     {SurfaceFormat::Bgr565, 0xFC08},
       {SurfaceFormat::Rgb565, 0xFC08},
   };
   for (const Case& c : cases) {

@@ -65,6 +65,17 @@ TEST(MemoryDC, NewBitmapIsBlackAndKeepsWhatIsSet) {
   }
 }
 
+TEST(MemoryDC, LargeBitmapsStartBlackToo) {
+  BitmapDC target(1024, 768);
+  ASSERT_NE(target.bitmap, nullptr);
+  PixelMemory memory;
+  ASSERT_TRUE(platform::gdi::GetDCMemory(target.dc, memory));
+  for (int y : {0, 383, 767}) {
+    for (int x = 0; x < 1024 * 4; ++x) ASSERT_EQ(memory.bits[y * memory.pitch + x], 0) << x << "," << y;
+  }
+  EXPECT_EQ(SetPixel(target.dc, 1023, 767, RGB(1, 2, 3)), RGB(1, 2, 3));
+}
+
 TEST(MemoryDC, SelectionRulesFollowWindows) {
   HDC first = CreateCompatibleDC(nullptr);
   HDC second = CreateCompatibleDC(first);

@@ -90,10 +90,12 @@ TEST(CxImage, UndecodableFilesLeaveAnEmptyPictureWithAReason) {
   // A JBIG picture header (no signature of its own): 1 plane, 64 x 64, 64-row stripes.
   const Bytes jbig = {0, 0, 1, 0, 0, 0, 0, 64, 0, 0, 0, 64, 0, 0, 0, 64, 8, 0, 3, 0x08, 0xFF, 0x02};
   const Bytes jpeg = EncodeJpeg(SmoothPicture(40, 30));
+  const Bytes png = EncodePng(SmoothPicture(40, 30));
   const std::vector<std::pair<const char*, Bytes>> cases = {
       {"movie.mng", mng},
       {"fax.jbg", jbig},
       {"cut.jpg", Truncated(jpeg, jpeg.size() * 3 / 4)},
+      {"cut.png", Truncated(png, png.size() - 12)},  // just the end chunk missing
       {"empty.png", {}},
       {"text.gif", {'G', 'I', 'F', '?'}},
   };
@@ -206,6 +208,43 @@ TEST(CxImage, LazyJpegReducesAtLeastAsWellAsAFullDecode) {
       const double bilinearError = ErrorAgainstAreaAverage(PlainBilinear(fullPixels, width, height), original);
       EXPECT_LE(lazyError, areaError + 0.5) << width << "x" << height << (subsample ? " 4:2:0" : " 4:4:4");
       EXPECT_LT(lazyError, bilinearError) << width << "x" << height << (subsample ? " 4:2:0" : " 4:4:4");
+    }
+  }
+}
+
+// Resampling while decoding (the lazy path) gives exactly what resampling the whole decoded
+// picture gives, wherever the same pixels go in.
+TEST(CxImage, StreamedResampleEqualsResamplingTheWholePicture) {
+  const RgbaPicture picture = TranslucentPicture(90, 70);
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    long width, height;
+  };
+  const std::vector<Case> cases = {
+      {"PNG reduced", EncodePng(picture, {.kind = PngKind::Rgba}), 31, 23},
+      {"interlaced PNG reduced", EncodePng(picture, {.kind = PngKind::Rgba, .interlaced = true}), 31, 23},
+      {"PNG enlarged", EncodePng(picture), 200, 150},
+      {"JPEG enlarged (no DCT reduction)", EncodeJpeg(picture), 130, 71},
+  };
+  for (const Case& c : cases) {
+    CxImage streamed, whole;
+    ASSERT_TRUE(streamed.Decode(c.bytes.data(), c.bytes.size())) << c.what;
+    ASSERT_TRUE(whole.Decode(c.bytes.data(), c.bytes.size())) << c.what;
+    BitmapContext scratch(1, 1);
+    ASSERT_TRUE(whole.Draw(scratch.dc(), 0, 0)) << c.what;  // decodes it whole
+    ASSERT_TRUE(streamed.Resample(c.width, c.height)) << c.what;
+    ASSERT_TRUE(whole.Resample(c.width, c.height)) << c.what;
+    const RgbaPicture a = DrawnPixels(streamed), b = DrawnPixels(whole);
+    EXPECT_EQ(a.rgba, b.rgba) << c.what;
+
+    // Stretch streams the same way, into the visible window only.
+    CxImage stretched;
+    ASSERT_TRUE(stretched.Decode(c.bytes.data(), c.bytes.size()));
+    BitmapContext target(static_cast<int>(c.width) - 5, static_cast<int>(c.height) - 4);
+    ASSERT_TRUE(stretched.Stretch(target.dc(), -3, -2, c.width, c.height));
+    for (auto [x, y] : {std::pair{0, 0}, std::pair{10, 7}, std::pair{static_cast<int>(c.width) - 6, static_cast<int>(c.height) - 5}}) {
+      EXPECT_EQ(PixelOf(target.dc(), x, y), PixelOf(b, x + 3, y + 2)) << c.what << " at " << x << "," << y;
     }
   }
 }

@@ -87,6 +87,26 @@ TEST(PngDecoder, TruncatedAndCorruptFilesFail) {
   }
 }
 
+// libpng formats chunk errors in a buffer of its own frame, which is gone once the error has
+// left the library: the reason must have been copied by then.
+TEST(PngDecoder, ChunkErrorsKeepTheirReason) {
+  const Bytes good = EncodePng(Quadrants(4, 4));
+  Bytes badCrc = good;
+  badCrc[29] ^= 0xFF;
+  // Image data where the header chunk belongs.
+  Bytes dataFirst(good.begin(), good.begin() + 8);
+  const Bytes idat = {0, 0, 0, 2, 'I', 'D', 'A', 'T', 0x78, 0x9C, 0x4B, 0x2B, 0x0C, 0x52};
+  dataFirst.insert(dataFirst.end(), idat.begin(), idat.end());
+  dataFirst.insert(dataFirst.end(), good.end() - 12, good.end());
+  for (auto [bytes, reason] : {std::pair{badCrc, "bad PNG header: IHDR: CRC error"},
+                               std::pair{dataFirst, "bad PNG header: IDAT: Missing IHDR before IDAT"}}) {
+    DecodedImage image;
+    std::string error;
+    EXPECT_FALSE(DecodePng(bytes.data(), bytes.size(), image, error));
+    EXPECT_EQ(error, reason);
+  }
+}
+
 // Rewrites the IHDR size and its checksum, so only the size is wrong.
 Bytes WithHeaderSize(Bytes bytes, std::uint32_t width, std::uint32_t height) {
   auto put = [&](std::size_t at, std::uint32_t v) {

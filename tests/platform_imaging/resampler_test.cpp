@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "imaging_test_support.h"
 #include "platform/imaging/resampler.h"
@@ -105,6 +106,36 @@ TEST(Resampler, AWindowIsExactlyThatPartOfTheWholeResult) {
       }
     }
   }
+}
+
+TEST(Resampler, RowsArrivingOneByOneGiveTheSameResult) {
+  const int width = 61, height = 47;
+  const auto source = Noisy(width, height);
+  struct Case {
+    int targetWidth, targetHeight;
+    ResampleWindow window;
+  };
+  for (Case c : {Case{20, 9, {0, 0, 20, 9}}, Case{20, 9, {3, 2, 10, 5}}, Case{150, 120, {0, 0, 150, 120}},
+                 Case{150, 120, {140, 100, 10, 20}}, Case{61, 47, {0, 0, 61, 47}}, Case{7, 200, {0, 0, 7, 200}},
+                 Case{1, 1, {0, 0, 1, 1}}}) {
+    std::vector<std::uint8_t> whole(static_cast<std::size_t>(c.window.width) * c.window.height * 4);
+    ResampleBgra(BgraView{source.data(), width, height, width * 4L}, c.targetWidth, c.targetHeight, c.window,
+                 whole.data(), c.window.width * 4L);
+    std::vector<std::uint8_t> streamed(whole.size(), 0xEE);
+    platform::imaging::ResamplingSink sink(c.targetWidth, c.targetHeight, c.window, streamed.data(),
+                                           c.window.width * 4L);
+    ASSERT_TRUE(sink.Begin(width, height, true));
+    EXPECT_FALSE(sink.Complete());
+    for (int y = 0; y < height; ++y) {
+      std::memcpy(sink.NextRow(), &source[static_cast<std::size_t>(y) * width * 4], width * 4);
+      sink.RowDone();
+    }
+    EXPECT_TRUE(sink.Complete());
+    EXPECT_EQ(streamed, whole) << c.targetWidth << "x" << c.targetHeight << " window " << c.window.x << ","
+                               << c.window.y;
+  }
+  platform::imaging::ResamplingSink outside(10, 10, ResampleWindow{5, 5, 6, 6}, nullptr, 24);
+  EXPECT_FALSE(outside.Begin(width, height, false)) << "a window reaching past the target";
 }
 
 // The exact area average, in double precision.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <cstring>
 #include <mutex>
@@ -222,6 +224,7 @@ EffectScreen::EffectScreen(const ScreenSetup& setup) : setup_(setup), impl_(std:
   platform::ddraw::DriverProfile profile = platform::ddraw::GetDriverProfile();
   profile.overlayFormats = platform::ddraw::FormatSet{static_cast<SurfaceFormat>(setup.formatIndex)};
   profile.maxBackBuffers = setup.backBuffers;
+  profile.flipIntervals = setup.flipIntervals;
   platform::ddraw::SetDriverProfile(profile);
 
   impl_->device = std::make_unique<CDisplayDevice>(&impl_->surfaces, kKeyColour);

@@ -54,6 +54,7 @@ struct ScreenSetup {
   int formatIndex = kXrgb32;
   int backBuffers = 1;
   bool snapshotWrites = true;  // off for effects with thousands of writes when only areas matter
+  bool flipIntervals = true;   // the driver accepts flips at every n-th refresh
 };
 
 class EffectScreen {

@@ -3,6 +3,7 @@
 // has filled the chain the screen is exactly the new picture.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,9 @@ struct CompletionCase {
   DWORD id;
   ScreenSetup setup;
 };
+void PrintTo(const CompletionCase& c, std::ostream* out) {
+  *out << transitions::FindTransition(c.id)->effectName << " on " << c.setup.width << " x " << c.setup.height;
+}
 
 std::vector<CompletionCase> AllCases() {
   const std::vector<ScreenSetup> setups = {
@@ -56,5 +60,21 @@ TEST_P(EffectCompletion, EndsWithTheNewPictureOnceTheChainIsFilled) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllEffects, EffectCompletion, testing::ValuesIn(AllCases()), CaseName);
+
+TEST(EffectsWithoutAFlipChain, PieceEffectsDrawFlipEffectsGiveUpAndThePresentationCompletes) {
+  // The lines, squares, helix and diagonals draw straight onto the overlay; every other effect
+  // needs a back buffer and answers false at its first frame.
+  for (const CompletionCase& c : AllCases()) {
+    if (c.setup.formatIndex != kXrgb32 || c.setup.backBuffers != 1) continue;
+    const transitions::TransitionEntry* entry = transitions::FindTransition(c.id);
+    SCOPED_TRACE(entry->effectName);
+    EffectScreen screen({c.setup.width, c.setup.height, kXrgb32, 0, false});
+    const bool drawsOntoTheOverlay = entry->family == transitions::EffectFamily::LinesBlocksDiagonals;
+    EXPECT_EQ((screen.Wallpaper().*(entry->effect))(), drawsOntoTheOverlay);
+    EXPECT_TRUE(screen.Flips().empty());
+    screen.CompleteLikePresentation();
+    EXPECT_TRUE(screen.Front() == screen.NewPicture());
+  }
+}
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <tuple>
@@ -34,6 +35,7 @@ struct LineCase {
   Effect effect;
   bool columns;
 };
+void PrintTo(const LineCase& c, std::ostream* out) { *out << c.name; }
 
 const LineCase kLines[] = {
     {"VerticalLine", &CWallpaper::VerticalLine, true},
@@ -85,6 +87,7 @@ struct SquaresCase {
   std::vector<LONG> columnXs;  // x of each column of cells, the extra one held at W - 8
   std::vector<LONG> rowYs;
 };
+void PrintTo(const SquaresCase& c, std::ostream* out) { *out << c.width << " x " << c.height; }
 
 class Squares : public testing::TestWithParam<SquaresCase> {};
 
@@ -148,6 +151,7 @@ struct DiagonalCase {
   // The one block the walks never reach, if any (its top-left corner in blocks).
   bool (*missing)(int bx, int by, int blocksWide, int blocksHigh);
 };
+void PrintTo(const DiagonalCase& c, std::ostream* out) { *out << c.name; }
 
 const DiagonalCase kDiagonals[] = {
     {"DiagonalTopLeft", &CWallpaper::DiagonalTopLeft, [](int x, int y) { return x + y; },
@@ -204,6 +208,7 @@ struct StopCase {
   Effect effect;
   std::size_t piecesBeforeTheCheck;
 };
+void PrintTo(const StopCase& c, std::ostream* out) { *out << c.name; }
 
 const StopCase kStops[] = {
     {"VerticalLine", &CWallpaper::VerticalLine, 5},        {"HorizontalLine", &CWallpaper::HorizontalLine, 3},

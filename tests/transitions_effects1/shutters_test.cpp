@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@ struct ShutterCase {
   int period;
   bool columns;
 };
+void PrintTo(const ShutterCase& c, std::ostream* out) { *out << c.name; }
 
 const ShutterCase kShutters[] = {
     {"VerticalShutter", &CWallpaper::VerticalShutter, 81, 12, 40, true},
@@ -69,6 +71,7 @@ struct IntercrossCase {
   std::vector<int> bounds;  // stripe boundaries on the screen; stripes past the last are empty
   bool bands;               // horizontal bands (sliding sideways), else columns (sliding up and down)
 };
+void PrintTo(const IntercrossCase& c, std::ostream* out) { *out << c.name; }
 
 std::vector<int> EveryNth(int step, int count) {
   std::vector<int> bounds;

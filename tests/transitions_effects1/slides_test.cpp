@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "tests/support/effect_screen.h"
@@ -22,6 +23,7 @@ struct SlideCase {
   int (*distance)(int k, int w, int h);
   std::uint32_t (*pixel)(int x, int y, int a, int w, int h);
 };
+void PrintTo(const SlideCase& c, std::ostream* out) { *out << c.name; }
 
 const SlideCase kSlides[] = {
     {"SlidingFromLeft", &CWallpaper::SlidingFromLeft, [](int w, int) { return w - 1; },
@@ -64,6 +66,14 @@ TEST_P(Slides, EveryFrameShowsTheNewPictureMovedInByItsDistanceThenTheWholePictu
 INSTANTIATE_TEST_SUITE_P(FourSides, Slides, testing::ValuesIn(kSlides),
                          [](const testing::TestParamInfo<SlideCase>& info) { return std::string(info.param.name); });
 
+TEST(Slides, SlidingFromRightRunsOnADriverWithoutFlipIntervals) {
+  // Its frames flip like the other slides, at the next refresh, waiting for a pending flip.
+  EffectScreen screen({12, 8, kXrgb32, 1, true, false});
+  EXPECT_TRUE(screen.Wallpaper().SlidingFromRight());
+  EXPECT_EQ(static_cast<int>(screen.Flips().size()), screen.PrimingFlips() + 11 + 1);
+  EXPECT_TRUE(screen.Front() == screen.NewPicture());
+}
+
 // ---- Pulls and moves --------------------------------------------------------------------------
 
 struct PushCase {
@@ -76,6 +86,7 @@ struct PushCase {
   // a = 1, so the old picture has moved by 4 and the 1-pixel strip of that frame remains.
   std::uint32_t (*movedAtThree)(int x, int y, int w, int h);
 };
+void PrintTo(const PushCase& c, std::ostream* out) { *out << c.name; }
 
 const PushCase kPushes[] = {
     {"Left", &CWallpaper::PullLeft, &CWallpaper::MoveLeft,
@@ -199,6 +210,7 @@ struct AbortCase {
   Effect effect;
   bool completesPicture;  // the effect's own final copy runs after a stop
 };
+void PrintTo(const AbortCase& c, std::ostream* out) { *out << c.name; }
 
 const AbortCase kAborts[] = {
     {"SlidingFromLeft", &CWallpaper::SlidingFromLeft, true},
@@ -235,6 +247,7 @@ struct FrameCountCase {
   int flipsAtStepOne;  // after priming, final flip included, on 40 x 30
   int flipsAtStepTwo;
 };
+void PrintTo(const FrameCountCase& c, std::ostream* out) { *out << c.name; }
 
 const FrameCountCase kFrameCounts[] = {
     {"SlidingFromLeft", &CWallpaper::SlidingFromLeft, 39 + 1, 19 + 1},

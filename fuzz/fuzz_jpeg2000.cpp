@@ -1,0 +1,13 @@
+// libFuzzer target: the JPEG 2000 (codestream and JP2) decoder on arbitrary bytes.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "fuzz_outcome.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  platform::imaging::DecodedImage picture;
+  std::string error;
+  CheckOutcome(platform::imaging::DecodeJpeg2000(data, size, picture, error), picture, error);
+  return 0;
+}
