@@ -69,4 +69,23 @@ TEST_P(EffectCompletion, EndsWithTheNewPictureOnceTheChainIsFilled) {
 
 INSTANTIATE_TEST_SUITE_P(AllEffects, EffectCompletion, testing::ValuesIn(AllCases()), CaseName);
 
+// Without a flip chain the effects that draw onto the overlay still draw; those that build
+// their frames in a back buffer have nowhere to draw and answer false. No flip happens, and the
+// presentation routine completes the picture.
+TEST(EffectsWithoutAFlipChain, OverlayEffectsDrawBackBufferEffectsAnswerFalse) {
+  const struct {
+    DWORD id;
+    bool result;
+  } cases[] = {{5, true},  {6, false}, {7, false},  {8, false},  {9, false},
+               {10, false}, {11, true}, {12, true}, {35, true}, {36, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(transitions::FindTransition(c.id)->effectName);
+    EffectScreen screen({40, 30, kXrgb32, 0, false});
+    EXPECT_EQ(transitions::RunTransitionEffect(screen.Wallpaper(), c.id, transitions::TransitionCatalogue()), c.result);
+    EXPECT_TRUE(screen.Flips().empty());
+    screen.CompleteLikePresentation();
+    EXPECT_TRUE(screen.Front() == screen.NewPicture());
+  }
+}
+
 }  // namespace

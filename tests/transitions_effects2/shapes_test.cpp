@@ -137,6 +137,17 @@ TEST(CycleZoom, InwardRingsStartAtTheCornerDistance) {
   EXPECT_TRUE(flips.back().front == screen.NewPicture());
 }
 
+// On 10 x 10 (R = 7, angular count 4 - 3 = 1, then -2) the count falls below zero at the second
+// ring, which then places a single block instead of stepping its angle backwards for ever.
+TEST(CycleZoom, RingsEndOnAScreenTooSmallForTheirCount) {
+  for (const auto effect : {&CWallpaper::CycleZoomOut, &CWallpaper::CycleZoomIn}) {
+    EffectScreen screen({10, 10, kXrgb32, 1, false});
+    EXPECT_TRUE((screen.Wallpaper().*effect)());
+    EXPECT_EQ(static_cast<int>(screen.Flips().size()), screen.PrimingFlips() + 2 + 1);
+    EXPECT_TRUE(screen.Front() == screen.NewPicture());
+  }
+}
+
 // ---- Crosses ----------------------------------------------------------------------------------
 
 struct QuartersCase {
