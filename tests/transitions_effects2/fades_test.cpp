@@ -76,7 +76,9 @@ void PaintFourthBytes(CSurface* surface, std::uint8_t seed) {
   ASSERT_EQ(surface->Interface()->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr), DD_OK);
   auto* bits = static_cast<std::uint8_t*>(desc.lpSurface);
   for (DWORD y = 0; y < desc.dwHeight; ++y) {
-    for (DWORD x = 0; x < desc.dwWidth; ++x) bits[y * desc.lPitch + x * 4 + 3] = static_cast<std::uint8_t>(seed + x * 3 + y * 5);
+    for (DWORD x = 0; x < desc.dwWidth; ++x) {
+      bits[y * desc.lPitch + x * 4 + 3] = static_cast<std::uint8_t>(seed + x * 3 + y * 5);
+    }
   }
   surface->Interface()->Unlock(nullptr);
 }

@@ -195,7 +195,8 @@ TEST(CrossIn, QuartersSlideInFromTheCornersOnASmallScreen) {
   const auto flips = screen.Flips();
   const int priming = screen.PrimingFlips();
   ASSERT_EQ(static_cast<int>(flips.size()), priming + shapes::kCrossFrames);
-  for (const auto& [i, frame] : {std::pair{1, QuarterFrame{0, 0, 29, 39}}, std::pair{100, QuarterFrame{10, 7, 22, 30}}}) {
+  const std::pair<int, QuarterFrame> frames[] = {{1, {0, 0, 29, 39}}, {100, {10, 7, 22, 30}}};
+  for (const auto& [i, frame] : frames) {
     EXPECT_EQ(FirstMismatch(flips[priming + i - 1].front, [&](int x, int y) { return frame.At(x, y); }), "")
         << "frame " << i;
   }
