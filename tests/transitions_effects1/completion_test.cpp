@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "transitions/catalogue.h"
-#include "tests/transitions_effects1/effect_screen.h"
+#include "tests/support/effect_screen.h"
 
 namespace {
 

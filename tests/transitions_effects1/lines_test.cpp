@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/crt/crt.h"
-#include "tests/transitions_effects1/effect_screen.h"
-#include "tests/transitions_effects1/pixel_checks.h"
+#include "tests/support/effect_screen.h"
+#include "tests/support/pixel_checks.h"
 
 namespace {
 

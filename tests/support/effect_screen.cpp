@@ -1,4 +1,4 @@
-#include "tests/transitions_effects1/effect_screen.h"
+#include "tests/support/effect_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -28,10 +28,6 @@ constexpr double kTestTimeScale = 0.001;
 constexpr std::uint8_t kOldTag = 0x80;
 constexpr std::uint8_t kNewTag = 0x40;
 
-DWORD TaggedPixel(std::uint8_t tag, int x, int y) {
-  return (static_cast<DWORD>(tag) << 16) | (static_cast<DWORD>(x & 0xFF) << 8) | static_cast<DWORD>(y & 0xFF);
-}
-
 DDSURFACEDESC2 EmptyDesc() {
   DDSURFACEDESC2 desc;
   std::memset(&desc, 0, sizeof(desc));
@@ -47,6 +43,7 @@ Snapshot SnapshotOf(const std::uint8_t* bits, int width, int height, long pitch,
   shot.width = width;
   shot.height = height;
   shot.bytesPerRow = RowBytes(format, width);
+  shot.bytesPerPixel = platform::ddraw::BytesPerPixel(format);
   shot.bytes.resize(static_cast<std::size_t>(shot.bytesPerRow) * height);
   for (int y = 0; y < height; ++y) {
     std::memcpy(shot.bytes.data() + static_cast<std::size_t>(y) * shot.bytesPerRow, bits + y * pitch,
@@ -55,40 +52,73 @@ Snapshot SnapshotOf(const std::uint8_t* bits, int width, int height, long pitch,
   return shot;
 }
 
-// Writes the old or new picture into a surface: 32-bit pixels carry the tag and the position;
+// Writes the old or new picture into surface memory: RGB pixels carry the tag and the position;
 // a YUV pixel pair carries the tag, the pair's column and the row.
-bool PaintPicture(IDirectDrawSurface7* surface, std::uint8_t tag, bool yuv) {
-  DDSURFACEDESC2 desc = EmptyDesc();
-  if (!surface || surface->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr) != DD_OK) return false;
-  auto* bits = static_cast<std::uint8_t*>(desc.lpSurface);
-  for (DWORD y = 0; y < desc.dwHeight; ++y) {
-    std::uint8_t* row = bits + y * desc.lPitch;
-    if (yuv) {
-      for (DWORD pair = 0; pair < desc.dwWidth / 2; ++pair) {
+void PaintRows(std::uint8_t* bits, long pitch, int width, int height, SurfaceFormat format, std::uint8_t tag) {
+  const int pixelBytes = platform::ddraw::BytesPerPixel(format);
+  for (int y = 0; y < height; ++y) {
+    std::uint8_t* row = bits + y * pitch;
+    if (platform::ddraw::IsYuv(format)) {
+      for (int pair = 0; pair < width / 2; ++pair) {
         const std::uint8_t bytes[4] = {tag, static_cast<std::uint8_t>(pair), static_cast<std::uint8_t>(y), tag};
         std::memcpy(row + pair * 4, bytes, 4);
       }
+    } else if (pixelBytes == 2) {
+      for (int x = 0; x < width; ++x) {
+        const std::uint16_t value = TaggedPixel16(tag, x, y);
+        std::memcpy(row + x * 2, &value, 2);
+      }
     } else {
-      for (DWORD x = 0; x < desc.dwWidth; ++x) {
-        const DWORD value = TaggedPixel(tag, static_cast<int>(x), static_cast<int>(y));
-        std::memcpy(row + x * 4, &value, 4);
+      for (int x = 0; x < width; ++x) {
+        const std::uint32_t value = TaggedPixel(tag, x, y);
+        std::memcpy(row + x * pixelBytes, &value, static_cast<std::size_t>(pixelBytes));
       }
     }
   }
+}
+
+// Memory of a surface as a lock hands it out.
+struct SurfaceMemory {
+  std::uint8_t* bits = nullptr;
+  long pitch = 0;
+  int width = 0;
+  int height = 0;
+  SurfaceFormat format = SurfaceFormat::Unknown;
+};
+
+// Locks the surface, hands its memory to `use`, unlocks it.
+template <typename Use>
+bool WithMemory(IDirectDrawSurface7* surface, DWORD flags, Use use) {
+  DDSURFACEDESC2 desc = EmptyDesc();
+  if (!surface || surface->Lock(nullptr, &desc, DDLOCK_WAIT | flags, nullptr) != DD_OK) return false;
+  use(SurfaceMemory{static_cast<std::uint8_t*>(desc.lpSurface), desc.lPitch, static_cast<int>(desc.dwWidth),
+                    static_cast<int>(desc.dwHeight), platform::ddraw::ClassifyPixelFormat(desc.ddpfPixelFormat)});
   return surface->Unlock(nullptr) == DD_OK;
 }
 
+bool PaintPicture(IDirectDrawSurface7* surface, std::uint8_t tag) {
+  return WithMemory(surface, 0, [tag](const SurfaceMemory& m) {
+    PaintRows(m.bits, m.pitch, m.width, m.height, m.format, tag);
+  });
+}
+
 Snapshot ReadSurface(IDirectDrawSurface7* surface) {
-  DDSURFACEDESC2 desc = EmptyDesc();
-  if (!surface || surface->Lock(nullptr, &desc, DDLOCK_WAIT | DDLOCK_READONLY, nullptr) != DD_OK) return {};
-  const SurfaceFormat format = platform::ddraw::ClassifyPixelFormat(desc.ddpfPixelFormat);
-  Snapshot shot = SnapshotOf(static_cast<const std::uint8_t*>(desc.lpSurface), static_cast<int>(desc.dwWidth),
-                             static_cast<int>(desc.dwHeight), desc.lPitch, format);
-  surface->Unlock(nullptr);
+  Snapshot shot;
+  WithMemory(surface, DDLOCK_READONLY, [&shot](const SurfaceMemory& m) {
+    shot = SnapshotOf(m.bits, m.width, m.height, m.pitch, m.format);
+  });
   return shot;
 }
 
 }  // namespace
+
+std::uint32_t TaggedPixel(std::uint8_t tag, int x, int y) {
+  return (static_cast<DWORD>(tag) << 16) | (static_cast<DWORD>(x & 0xFF) << 8) | static_cast<DWORD>(y & 0xFF);
+}
+
+std::uint16_t TaggedPixel16(std::uint8_t tag, int x, int y) {
+  return static_cast<std::uint16_t>((tag << 8) ^ (x << 5) ^ y);
+}
 
 std::uint32_t OldPixel(int x, int y) { return TaggedPixel(kOldTag, x, y); }
 std::uint32_t NewPixel(int x, int y) { return TaggedPixel(kNewTag, x, y); }
@@ -99,29 +129,39 @@ std::uint32_t Snapshot::At(int x, int y) const {
   return value;
 }
 
+std::uint32_t Snapshot::Value(int x, int y) const {
+  std::uint32_t value = 0;
+  std::memcpy(&value,
+              bytes.data() + static_cast<std::size_t>(y) * bytesPerRow + static_cast<std::size_t>(x) * bytesPerPixel,
+              static_cast<std::size_t>(bytesPerPixel));
+  return value;
+}
+
 // Hears the emulation's flips and visible writes; may request a stop at a given flip.
 class EffectRecorder final : public platform::ddraw::FrameObserver {
  public:
   EffectRecorder(CWallpaper& wallpaper, bool snapshotWrites) : wallpaper_(wallpaper), snapshotWrites_(snapshotWrites) {}
 
   void OnFlip(const platform::ddraw::SurfaceView& newFront) override {
-    std::lock_guard<std::mutex> hold(lock_);
     Event event;
     event.flip = true;
     event.area = RECT{0, 0, newFront.width, newFront.height};
     event.front = SnapshotOf(newFront.bits, newFront.width, newFront.height, newFront.pitch, newFront.format);
-    events_.push_back(std::move(event));
-    if (++flips_ == stopAtFlip_) wallpaper_.transitionState.store(kTransitionStopRequested);
+    Record(std::move(event));
   }
 
   void OnVisibleWrite(platform::ddraw::VisibleSurface surface, const RECT& area,
                       const platform::ddraw::SurfaceView& after) override {
     if (surface != platform::ddraw::VisibleSurface::Overlay) return;
-    std::lock_guard<std::mutex> hold(lock_);
     Event event;
     event.area = area;
     if (snapshotWrites_) event.front = SnapshotOf(after.bits, after.width, after.height, after.pitch, after.format);
-    events_.push_back(std::move(event));
+    Record(std::move(event));
+  }
+
+  void SetHook(EffectScreen::EventHook hook) {
+    std::lock_guard<std::mutex> hold(lock_);
+    hook_ = std::move(hook);
   }
 
   std::vector<Event> Events() const {
@@ -139,12 +179,26 @@ class EffectRecorder final : public platform::ddraw::FrameObserver {
   }
 
  private:
+  void Record(Event event) {
+    EffectScreen::EventHook hook;
+    int flips = 0;
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      if (event.flip && ++flips_ == stopAtFlip_) wallpaper_.transitionState.store(kTransitionStopRequested);
+      flips = flips_;
+      hook = hook_;
+      events_.push_back(event);
+    }
+    if (hook) hook(event, flips);
+  }
+
   CWallpaper& wallpaper_;
   bool snapshotWrites_;
   mutable std::mutex lock_;
   std::vector<Event> events_;
   int flips_ = 0;
   int stopAtFlip_ = -1;
+  EffectScreen::EventHook hook_;
 };
 
 struct EffectScreen::Impl {
@@ -157,6 +211,7 @@ struct EffectScreen::Impl {
   std::unique_ptr<CWallpaper> wallpaper;
   std::unique_ptr<EffectRecorder> recorder;
   Snapshot oldPicture;
+  SurfaceMemory newPictureMemory;  // stays valid while the screen buffer exists
 };
 
 EffectScreen::EffectScreen(const ScreenSetup& setup) : setup_(setup), impl_(std::make_unique<Impl>()) {
@@ -179,16 +234,16 @@ EffectScreen::EffectScreen(const ScreenSetup& setup) : setup_(setup), impl_(std:
   w.transitionState.store(kTransitionRunning);
 
   // Every buffer of the chain shows the old picture; the screen buffer holds the new one.
-  const bool yuv = setup.formatIndex > 9;
   if (setup.backBuffers == 0) {
-    PaintPicture(w.overlay->Interface(), kOldTag, yuv);
+    PaintPicture(w.overlay->Interface(), kOldTag);
   } else {
     for (int i = 0; i <= setup.backBuffers; ++i) {
-      PaintPicture(w.backBuffer->Interface(), kOldTag, yuv);
+      PaintPicture(w.backBuffer->Interface(), kOldTag);
       w.Flip();
     }
   }
-  PaintPicture(w.screenBuffer->Interface(), kNewTag, yuv);
+  PaintPicture(w.screenBuffer->Interface(), kNewTag);
+  WithMemory(w.screenBuffer->Interface(), 0, [this](const SurfaceMemory& m) { impl_->newPictureMemory = m; });
   impl_->oldPicture = ReadSurface(w.overlay->Interface());
 
   impl_->recorder = std::make_unique<EffectRecorder>(w, setup.snapshotWrites);
@@ -236,6 +291,13 @@ void EffectScreen::ExhaustVideoMemory() {
 }
 
 void EffectScreen::RequestStopAtFlip(int n) { impl_->recorder->StopAtFlip(n); }
+
+void EffectScreen::SetEventHook(EventHook hook) { impl_->recorder->SetHook(std::move(hook)); }
+
+void EffectScreen::RetagNewPicture(std::uint8_t tag) {
+  const SurfaceMemory& m = impl_->newPictureMemory;
+  PaintRows(m.bits, m.pitch, m.width, m.height, m.format, tag);
+}
 
 void EffectScreen::CompleteLikePresentation() { transitions::FillChainFromScreenBuffer(*impl_->wallpaper); }
 

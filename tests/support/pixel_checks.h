@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "tests/transitions_effects1/effect_screen.h"
+#include "tests/support/effect_screen.h"
 
 namespace effects_test {
 
