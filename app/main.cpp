@@ -1,7 +1,11 @@
 // Vellora: the desktop picture show.
-#include <cstdio>
+#include <clocale>
+
+#include "app/main_app.h"
 
 int main() {
-  std::fprintf(stderr, "Vellora: the show is not assembled yet.\n");
+  std::setlocale(LC_ALL, "");  // picture names are read in the user's own encoding
+  CMainApp app;
+  app.InitInstance();
   return 0;
 }

@@ -1,5 +1,7 @@
 #include "engine/picture_file.h"
 
+#include <cstring>
+#include <cwctype>
 #include <string>
 #include <string_view>
 
@@ -11,14 +13,46 @@ constexpr std::size_t kExtensionLength = 4;
 constexpr std::wstring_view kPictureExtensions[] = {L".JPG", L".GIF", L".BMP", L".TIF", L".PNG",
                                                     L".MNG", L".TGA", L".PCX", L".J2K", L".JBG"};
 
+bool IsAscii(std::string_view text) {
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
+// One character against the upper-case letter of an extension. Besides the locale's own
+// upper-casing, an ASCII letter always matches its ASCII capital, so that a locale whose
+// capital of "i" is a dotted I still finds ".gif" and ".tif".
+bool MatchesCapital(wchar_t character, wchar_t capital) {
+  if (character == capital) return true;
+  if (character < 0x80) return character >= L'a' && character <= L'z' && character - L'a' + L'A' == capital;
+  return static_cast<wchar_t>(std::towupper(static_cast<wint_t>(character))) == capital;
+}
+
+bool EndsWithPictureExtension(std::wstring_view ending) {
+  for (std::wstring_view extension : kPictureExtensions) {
+    bool equal = true;
+    for (std::size_t i = 0; i < kExtensionLength && equal; ++i) equal = MatchesCapital(ending[i], extension[i]);
+    if (equal) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool IsPictureFile(const char* path) {
-  const std::wstring characters = DecodeMultibyte(path);
-  if (characters.size() < kExtensionLength) return false;
-  const std::wstring ending = UpperCaseWide(characters.substr(characters.size() - kExtensionLength));
-  for (std::wstring_view extension : kPictureExtensions) {
-    if (ending == extension) return true;
+  if (!path) return false;
+  // No extension holds a '/', and no multibyte character has a '/' byte inside it, so the
+  // last four characters of the path are those of its last name, or the path is not a
+  // picture.
+  const char* slash = std::strrchr(path, '/');
+  const std::string_view name = slash ? slash + 1 : path;
+  if (IsAscii(name)) {
+    if (name.size() < kExtensionLength) return false;
+    const std::string_view tail = name.substr(name.size() - kExtensionLength);
+    return EndsWithPictureExtension(std::wstring(tail.begin(), tail.end()));
   }
-  return false;
+  const std::wstring characters = DecodeMultibyte(std::string(name).c_str());
+  if (characters.size() < kExtensionLength) return false;
+  return EndsWithPictureExtension(std::wstring_view(characters).substr(characters.size() - kExtensionLength));
 }

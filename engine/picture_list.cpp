@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "app/settings.h"
@@ -14,10 +15,10 @@ namespace {
 constexpr std::size_t kShortestFolder = 2;
 constexpr std::int32_t kOrderByName = 0;
 
-PictureEntry MakeEntry(const std::string& path) {
-  PictureEntry entry{};
-  std::strncpy(entry.path, path.c_str(), kPictureEntrySize - 1);
-  return entry;
+void CopyIntoEntry(const std::string& path, PictureEntry& entry) {
+  const std::size_t length = std::min(path.size(), kPictureEntrySize - 1);
+  std::memcpy(entry.path, path.data(), length);
+  entry.path[length] = '\0';
 }
 
 }  // namespace
@@ -58,14 +59,14 @@ bool CPictureList::ScanFolder(const char* folder) {
 }
 
 std::vector<PictureEntry> CPictureList::BuildEntries(std::vector<std::string>& collected) const {
-  std::vector<PictureEntry> entries;
-  entries.reserve(collected.size());
+  std::vector<PictureEntry> entries(collected.size());
   if (pictureSettings_.order == kOrderByName) {
-    for (const std::string& path : collected) entries.push_back(MakeEntry(path));
+    for (std::size_t i = 0; i < collected.size(); ++i) CopyIntoEntry(collected[i], entries[i]);
   } else {
-    for (std::size_t index : RandomSelectionOrder(collected.size(), kPictureOrderSeed)) {
-      entries.push_back(MakeEntry(collected[index]));
-      std::string().swap(collected[index]);  // the taken path is freed at once
+    const std::vector<std::size_t> order = RandomSelectionOrder(collected.size(), kPictureOrderSeed);
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      CopyIntoEntry(collected[order[i]], entries[i]);
+      std::string().swap(collected[order[i]]);  // the taken path is freed at once
     }
   }
   return entries;

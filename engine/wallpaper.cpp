@@ -1,12 +1,10 @@
 #include "engine/wallpaper.h"
 
-#include <exception>
-
 #include "app/settings.h"
 #include "display/display_device.h"
-#include "display/surface_set.h"
 #include "display/overlay_surface.h"
 #include "display/picture_surface.h"
+#include "display/surface_set.h"
 #include "engine/picture_sizing.h"
 #include "engine/wallpaper_section_scope.h"
 #include "platform/user/system_params.h"

@@ -69,6 +69,16 @@ std::vector<int> RowOrder(int height, bool interlaced) {
   return order;
 }
 
+bool AllocateScreen(DecodedImage& image, std::string& error) {
+  try {
+    image.bgra.assign(static_cast<std::size_t>(image.width) * image.height * 4, 0);
+  } catch (const std::bad_alloc&) {
+    error = "out of memory";
+    return false;
+  }
+  return true;
+}
+
 bool ReadFrame(GifFileType* gif, int transparentIndex, DecodedImage& image, std::string& error) {
   if (DGifGetImageDesc(gif) == GIF_ERROR) {
     error = "bad GIF frame";
@@ -86,6 +96,8 @@ bool ReadFrame(GifFileType* gif, int transparentIndex, DecodedImage& image, std:
       error = "bad GIF data";
       return false;
     }
+    // The screen is allocated once a first line has decoded: a bare header costs nothing.
+    if (image.bgra.empty() && !AllocateScreen(image, error)) return false;
     const int y = frame.Top + row;
     const int visible = std::min(frame.Width, image.width - std::min(frame.Left, image.width));
     if (y >= image.height || visible <= 0) continue;
@@ -126,12 +138,6 @@ bool DecodeGif(const std::uint8_t* data, std::size_t size, DecodedImage& out, st
   DecodedImage image;
   image.width = gif->SWidth;
   image.height = gif->SHeight;
-  try {
-    image.bgra.assign(static_cast<std::size_t>(image.width) * image.height * 4, 0);
-  } catch (const std::bad_alloc&) {
-    error = "out of memory";
-    return false;
-  }
   int transparentIndex = NO_TRANSPARENT_COLOR;
   GifRecordType record;
   do {

@@ -9,8 +9,6 @@
 namespace platform::user {
 namespace {
 
-HWND const kThreadMessagesOnly = reinterpret_cast<HWND>(static_cast<std::intptr_t>(-1));
-
 bool ValidFilterWindow(HWND window) {
   return window == nullptr || window == kThreadMessagesOnly || IsWindow(window);
 }

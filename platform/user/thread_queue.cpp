@@ -15,7 +15,6 @@ constexpr double kNoTimer = std::numeric_limits<double>::infinity();
 // A wait for a timer is cut into slices of at most this much real time, so that a change of
 // the time scale while the thread sleeps is noticed soon.
 constexpr auto kLongestTimerSlice = std::chrono::milliseconds(200);
-HWND const kThreadMessagesOnly = reinterpret_cast<HWND>(static_cast<std::intptr_t>(-1));
 
 }  // namespace
 

@@ -28,6 +28,9 @@ struct SentMessage {
   std::atomic<bool> done{false};
 };
 
+// The window filter of a retrieval that wants thread messages only.
+inline HWND const kThreadMessagesOnly = reinterpret_cast<HWND>(static_cast<std::intptr_t>(-1));
+
 // Which posted messages a retrieval accepts.
 struct MessageFilter {
   HWND window = nullptr;  // null: any; (HWND)-1: thread messages only

@@ -146,9 +146,9 @@ LONG SetWindowLong(HWND window, int index, LONG value);
 // everything else answers 0.
 LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CallWindowProc(WNDPROC procedure, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-// The default handling of dialog windows: WM_CLOSE sends WM_COMMAND IDCANCEL; WM_COMMAND
-// IDOK and IDCANCEL end the dialog with that id; the rest as DefWindowProc (but WM_CLOSE
-// never destroys a dialog).
+// The default handling of dialog windows: WM_CLOSE sends WM_COMMAND IDCANCEL (never destroys
+// the dialog); WM_COMMAND and WM_INITDIALOG answer 0; the rest as DefWindowProc. Ending the
+// dialog on IDOK/IDCANCEL is the dialog's own part (Dialog::OnOK, Dialog::OnCancel).
 LRESULT DefDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 // ---- Messages ----------------------------------------------------------------------------

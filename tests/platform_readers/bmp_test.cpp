@@ -7,7 +7,7 @@
 #include "platform/imaging/decoded_image.h"
 #include "reader_test_support.h"
 
-// Fixture specs name only the fields they set.
+// Fixture layouts name only the fields they set.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
 namespace readers_test {
@@ -30,7 +30,7 @@ constexpr std::uint32_t Opaque(std::uint32_t rgb) { return 0xFF000000 | rgb; }
 
 struct BmpCase {
   std::string name;
-  BitmapSpec spec;
+  BitmapLayout layout;
   int width;
   int height;
   std::vector<std::uint32_t> pixels;  // 0xAARRGGBB, top row first
@@ -86,6 +86,9 @@ std::vector<BmpCase> ValidCases() {
   cases.push_back({"core header 8-bit with 3-byte palette entries",
                    {.headerSize = 12, .width = 2, .bitCount = 8, .palette = {kP0, kP1}, .pixels = {1, 0, 0, 0}},
                    2, 1, {Opaque(kP1), Opaque(kP0)}});
+  cases.push_back({"short 16-byte header, 8-bit",
+                   {.headerSize = 16, .width = 2, .bitCount = 8, .palette = {kP0, kP1}, .pixels = {1, 0, 0, 0}}, 2,
+                   1, {Opaque(kP1), Opaque(kP0)}});
   cases.push_back({"core header 24-bit", {.headerSize = 12, .pixels = {0, 0xFF, 0, 0}}, 1, 1, {kGreen}});
   cases.push_back({"zero pixel offset: pixels follow the palette",
                    {.bitCount = 8, .colorsUsed = 2, .palette = {kP0, kP1}, .pixels = {1, 0, 0, 0}, .pixelOffset = 0},
@@ -110,7 +113,7 @@ std::vector<BmpCase> ValidCases() {
 TEST(BmpReader, DecodesEachVariantToKnownPixels) {
   for (const BmpCase& c : ValidCases()) {
     SCOPED_TRACE(c.name);
-    const DecodeResult result = Decode(DecodeBmp, BmpFile(c.spec));
+    const DecodeResult result = Decode(DecodeBmp, BmpFile(c.layout));
     ASSERT_TRUE(result.decoded) << result.error;
     EXPECT_EQ(result.picture.width, c.width);
     EXPECT_EQ(result.picture.height, c.height);
@@ -143,20 +146,19 @@ TEST(BmpReader, RefusesMalformedFiles) {
        BmpFile({.width = 2, .height = 2, .bitCount = 8, .compression = kBiRle8, .pixels = {2, 1, 0, 0}}), "truncated"},
       {"pixel offset past the end", BmpFile({.pixels = {0, 0, 0, 0}, .pixelOffset = 5000}), "outside"},
       {"100000 x 100000", BmpFile({.width = 100000, .height = 100000, .pixels = {0, 0, 0, 0}}), "size"},
+      {"10000 x 10000 with four bytes of pixels", BmpFile({.width = 10000, .height = 10000, .pixels = {0, 0, 0, 0}}),
+       "truncated"},
   };
   for (const Refusal& refusal : refusals) {
     SCOPED_TRACE(refusal.name);
-    const DecodeResult result = Decode(DecodeBmp, refusal.file);
-    EXPECT_FALSE(result.decoded);
-    EXPECT_NE(result.error.find(refusal.reason), std::string::npos) << result.error;
-    EXPECT_TRUE(result.picture.bgra.empty());
+    ExpectRefused(DecodeBmp, refusal.file, refusal.reason);
   }
 }
 
 TEST(BmpReader, DamagedFilesFailCleanly) {
   for (const BmpCase& c : ValidCases()) {
     SCOPED_TRACE(c.name);
-    ExpectCleanUnderDamage(DecodeBmp, BmpFile(c.spec));
+    ExpectCleanUnderDamage("bmp", DecodeBmp, BmpFile(c.layout));
   }
 }
 

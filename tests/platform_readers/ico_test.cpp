@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <string>
 #include <vector>
 
@@ -7,7 +9,7 @@
 #include "platform/imaging/decoded_image.h"
 #include "reader_test_support.h"
 
-// Fixture specs name only the fields they set.
+// Fixture layouts name only the fields they set.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
 namespace readers_test {
@@ -49,6 +51,38 @@ Bytes OnePixel(std::uint8_t b, std::uint8_t g, std::uint8_t r) {
   return IconBitmap(1, 1, 24, {b, g, r, 0}, {0, 0, 0, 0});
 }
 
+void WriteChunk(ByteWriter& out, const char* type, const Bytes& data) {
+  const auto bigEndian = [&out](std::uint32_t value) {
+    out.U8(value >> 24).U8((value >> 16) & 0xFF).U8((value >> 8) & 0xFF).U8(value & 0xFF);
+  };
+  Bytes typed(type, type + 4);
+  typed.insert(typed.end(), data.begin(), data.end());
+  bigEndian(static_cast<std::uint32_t>(data.size()));
+  out.Append(typed);
+  bigEndian(static_cast<std::uint32_t>(crc32(0, typed.data(), static_cast<uInt>(typed.size()))));
+}
+
+// A PNG of 8-bit R, G, B, A pixels, `width` a row, top row first.
+Bytes PngImage(std::uint32_t width, const Bytes& rgbaRows) {
+  const std::uint32_t height = static_cast<std::uint32_t>(rgbaRows.size() / (4 * width));
+  Bytes filtered;
+  for (std::uint32_t y = 0; y < height; ++y) {
+    filtered.push_back(0);  // no filter
+    filtered.insert(filtered.end(), rgbaRows.begin() + y * 4 * width, rgbaRows.begin() + (y + 1) * 4 * width);
+  }
+  uLongf packedSize = compressBound(static_cast<uLong>(filtered.size()));
+  Bytes packed(packedSize);
+  compress(packed.data(), &packedSize, filtered.data(), static_cast<uLong>(filtered.size()));
+  packed.resize(packedSize);
+  ByteWriter out;
+  out.Append({0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A});
+  WriteChunk(out, "IHDR", {0, 0, 0, static_cast<std::uint8_t>(width), 0, 0, 0, static_cast<std::uint8_t>(height), 8, 6,
+                           0, 0, 0});
+  WriteChunk(out, "IDAT", packed);
+  WriteChunk(out, "IEND", {});
+  return out.bytes();
+}
+
 struct IcoCase {
   std::string name;
   Bytes file;
@@ -80,6 +114,9 @@ std::vector<IcoCase> ValidCases() {
        {kGreen, kGreen}},
       {"a size byte of 0 means 256", IcoFile({{255, 255, 24, OnePixel(0, 0, 0xFF)}, {0, 0, 24, OnePixel(0, 0xFF, 0)}}),
        1, 1, {kGreen}},
+      {"PNG image, chosen over a smaller bitmap",
+       IcoFile({{1, 1, 24, OnePixel(0xFF, 0, 0)}, {2, 1, 32, PngImage(2, {0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0x80})}}), 2,
+       1, {kRed, 0x800000FF}, true},
       {"cursor file", IcoFile({{1, 1, 24, OnePixel(0xFF, 0, 0)}}, 2), 1, 1, {kBlue}},
   };
 }
@@ -106,7 +143,10 @@ TEST(IcoReader, RefusesMalformedFiles) {
   directoryCut.resize(6 + 16 + 8);
   Bytes offsetPastEnd = IcoFile({{1, 1, 24, OnePixel(0, 0, 0)}});
   offsetPastEnd[18] = 0xFF;
+  Bytes brokenPng = PngImage(1, {0, 0, 0, 0xFF});
+  brokenPng[20] ^= 0xFF;  // inside the header chunk: its CRC no longer matches
   const std::vector<Refusal> refusals = {
+      {"broken PNG image", IcoFile({{1, 1, 32, brokenPng}}), "ICO: "},
       {"reserved word set", IcoFile({{1, 1, 24, OnePixel(0, 0, 0)}}, 1, 1), "not an icon"},
       {"type 3", IcoFile({{1, 1, 24, OnePixel(0, 0, 0)}}, 3), "not an icon"},
       {"no images", IcoFile({}), "no images"},
@@ -118,19 +158,19 @@ TEST(IcoReader, RefusesMalformedFiles) {
        IcoFile({{1, 1, 8, BitmapBody({.height = 2, .bitCount = 8, .compression = 1, .pixels = {0, 1}})}}),
        "unsupported"},
       {"100000 x 100000 bitmap", IcoFile({{0, 0, 24, IconBitmap(100000, 100000, 24, {0, 0, 0, 0}, {})}}), "size"},
+      {"10000 x 10000 bitmap with one pixel",
+       IcoFile({{0, 0, 24, IconBitmap(10000, 10000, 24, {0, 0, 0, 0}, {})}}), "truncated"},
   };
   for (const Refusal& refusal : refusals) {
     SCOPED_TRACE(refusal.name);
-    const DecodeResult result = Decode(DecodeIco, refusal.file);
-    EXPECT_FALSE(result.decoded);
-    EXPECT_NE(result.error.find(refusal.reason), std::string::npos) << result.error;
+    ExpectRefused(DecodeIco, refusal.file, refusal.reason);
   }
 }
 
 TEST(IcoReader, DamagedFilesFailCleanly) {
   for (const IcoCase& c : ValidCases()) {
     SCOPED_TRACE(c.name);
-    ExpectCleanUnderDamage(DecodeIco, c.file);
+    ExpectCleanUnderDamage("ico", DecodeIco, c.file);
   }
 }
 

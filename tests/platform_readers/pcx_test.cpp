@@ -6,7 +6,7 @@
 #include "platform/imaging/decoded_image.h"
 #include "reader_test_support.h"
 
-// Fixture specs name only the fields they set.
+// Fixture layouts name only the fields they set.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
 namespace readers_test {
@@ -14,7 +14,7 @@ namespace {
 
 using platform::imaging::DecodePcx;
 
-struct PcxSpec {
+struct PcxLayout {
   std::uint8_t manufacturer = 0x0A;
   std::uint8_t version = 5;
   std::uint8_t encoding = 1;
@@ -34,17 +34,17 @@ void WriteRgb(ByteWriter& out, std::uint32_t colour) {
   out.U8((colour >> 16) & 0xFF).U8((colour >> 8) & 0xFF).U8(colour & 0xFF);
 }
 
-Bytes PcxFile(const PcxSpec& spec) {
+Bytes PcxFile(const PcxLayout& layout) {
   ByteWriter out;
-  out.U8(spec.manufacturer).U8(spec.version).U8(spec.encoding).U8(spec.bitsPerPixel);
-  out.U16(spec.xMin).U16(spec.yMin).U16(spec.xMax).U16(spec.yMax).U16(72).U16(72);
-  for (std::size_t i = 0; i < 16; ++i) WriteRgb(out, i < spec.headerPalette.size() ? spec.headerPalette[i] : 0);
-  out.U8(0).U8(spec.planes).U16(spec.bytesPerLine).U16(1);
+  out.U8(layout.manufacturer).U8(layout.version).U8(layout.encoding).U8(layout.bitsPerPixel);
+  out.U16(layout.xMin).U16(layout.yMin).U16(layout.xMax).U16(layout.yMax).U16(72).U16(72);
+  for (std::size_t i = 0; i < 16; ++i) WriteRgb(out, i < layout.headerPalette.size() ? layout.headerPalette[i] : 0);
+  out.U8(0).U8(layout.planes).U16(layout.bytesPerLine).U16(1);
   out.Zeros(128 - out.size());
-  out.Append(spec.data);
-  if (!spec.endPalette.empty()) {
+  out.Append(layout.data);
+  if (!layout.endPalette.empty()) {
     out.U8(0x0C);
-    for (std::size_t i = 0; i < 256; ++i) WriteRgb(out, i < spec.endPalette.size() ? spec.endPalette[i] : 0);
+    for (std::size_t i = 0; i < 256; ++i) WriteRgb(out, i < layout.endPalette.size() ? layout.endPalette[i] : 0);
   }
   return out.bytes();
 }
@@ -57,7 +57,7 @@ std::vector<std::uint32_t> GreyRamp16() {
 
 struct PcxCase {
   std::string name;
-  PcxSpec spec;
+  PcxLayout layout;
   int width;
   int height;
   std::vector<std::uint32_t> pixels;  // 0xAARRGGBB, top row first
@@ -93,7 +93,7 @@ std::vector<PcxCase> ValidCases() {
 TEST(PcxReader, DecodesEachVariantToKnownPixels) {
   for (const PcxCase& c : ValidCases()) {
     SCOPED_TRACE(c.name);
-    const DecodeResult result = Decode(DecodePcx, PcxFile(c.spec));
+    const DecodeResult result = Decode(DecodePcx, PcxFile(c.layout));
     ASSERT_TRUE(result.decoded) << result.error;
     EXPECT_EQ(result.picture.width, c.width);
     EXPECT_EQ(result.picture.height, c.height);
@@ -105,7 +105,7 @@ TEST(PcxReader, DecodesEachVariantToKnownPixels) {
 TEST(PcxReader, RefusesMalformedFiles) {
   struct Refusal {
     std::string name;
-    PcxSpec spec;
+    PcxLayout layout;
     std::string reason;
   };
   const std::vector<Refusal> refusals = {
@@ -116,19 +116,19 @@ TEST(PcxReader, RefusesMalformedFiles) {
       {"window ends before it starts", {.xMin = 4, .xMax = 3, .data = {0}}, "window"},
       {"truncated lines", {.xMax = 1, .yMax = 3, .data = {1, 2, 3}}, "truncated"},
       {"65536 x 65536", {.xMax = 65535, .yMax = 65535, .bytesPerLine = 65535, .data = {0}}, "size"},
+      {"10000 x 10000 with one run",
+       {.xMax = 9999, .yMax = 9999, .bytesPerLine = 10000, .data = {0xFF, 0}}, "truncated"},
   };
   for (const Refusal& refusal : refusals) {
     SCOPED_TRACE(refusal.name);
-    const DecodeResult result = Decode(DecodePcx, PcxFile(refusal.spec));
-    EXPECT_FALSE(result.decoded);
-    EXPECT_NE(result.error.find(refusal.reason), std::string::npos) << result.error;
+    ExpectRefused(DecodePcx, PcxFile(refusal.layout), refusal.reason);
   }
 }
 
 TEST(PcxReader, DamagedFilesFailCleanly) {
   for (const PcxCase& c : ValidCases()) {
     SCOPED_TRACE(c.name);
-    ExpectCleanUnderDamage(DecodePcx, PcxFile(c.spec));
+    ExpectCleanUnderDamage("pcx", DecodePcx, PcxFile(c.layout));
   }
 }
 

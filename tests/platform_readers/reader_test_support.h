@@ -1,20 +1,24 @@
-// Helpers shared by the reader tests: a little-endian byte writer for building fixtures,
-// pixel read-back, and the damage check every valid fixture goes through.
+// Helpers shared by the reader tests: pixel read-back, the refusal check, and the damage
+// check every valid fixture goes through.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <initializer_list>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "allocation_probe.h"
+#include "byte_writer.h"
 #include "platform/imaging/decoded_image.h"
 
 namespace readers_test {
 
-using Bytes = std::vector<std::uint8_t>;
 using platform::imaging::DecodedImage;
 using platform::imaging::DecodeFunction;
 
@@ -23,31 +27,6 @@ constexpr std::uint32_t kWhite = 0xFFFFFFFF;
 constexpr std::uint32_t kRed = 0xFFFF0000;
 constexpr std::uint32_t kGreen = 0xFF00FF00;
 constexpr std::uint32_t kBlue = 0xFF0000FF;
-
-class ByteWriter {
- public:
-  ByteWriter& U8(unsigned value) {
-    bytes_.push_back(static_cast<std::uint8_t>(value));
-    return *this;
-  }
-  ByteWriter& U16(unsigned value) { return U8(value & 0xFF).U8((value >> 8) & 0xFF); }
-  ByteWriter& U32(std::uint32_t value) { return U16(value & 0xFFFF).U16(value >> 16); }
-  ByteWriter& I32(std::int32_t value) { return U32(static_cast<std::uint32_t>(value)); }
-  ByteWriter& Append(const Bytes& more) {
-    bytes_.insert(bytes_.end(), more.begin(), more.end());
-    return *this;
-  }
-  ByteWriter& Append(std::initializer_list<std::uint8_t> more) { return Append(Bytes(more)); }
-  ByteWriter& Zeros(std::size_t count) {
-    bytes_.resize(bytes_.size() + count, 0);
-    return *this;
-  }
-  std::size_t size() const { return bytes_.size(); }
-  const Bytes& bytes() const { return bytes_; }
-
- private:
-  Bytes bytes_;
-};
 
 // Every pixel as 0xAARRGGBB, rows top to bottom.
 inline std::vector<std::uint32_t> Argb(const DecodedImage& picture) {
@@ -87,8 +66,32 @@ inline void ExpectCleanOutcome(const DecodeResult& result, const std::string& wh
   }
 }
 
+// A refused file fails for the expected reason, leaves no picture behind, and never asks for
+// a large block on the way: sizes are checked against the limit and the data at hand first.
+inline void ExpectRefused(DecodeFunction decode, const Bytes& file, const std::string& reason) {
+  constexpr std::size_t kSmallBlock = 1 << 20;
+  AllocationProbe probe;
+  const DecodeResult result = Decode(decode, file);
+  EXPECT_FALSE(result.decoded);
+  EXPECT_NE(result.error.find(reason), std::string::npos) << result.error;
+  EXPECT_TRUE(result.picture.bgra.empty());
+  EXPECT_LT(probe.largest(), kSmallBlock);
+}
+
+// When VELLORA_READER_SEEDS names a folder, each valid fixture is also written to
+// <folder>/<format>/, as seeds for the fuzz targets.
+inline void SaveSeed(const char* format, const Bytes& valid) {
+  const char* folder = std::getenv("VELLORA_READER_SEEDS");
+  if (!folder) return;
+  const std::filesystem::path dir = std::filesystem::path(folder) / format;
+  std::filesystem::create_directories(dir);
+  const std::string content(valid.begin(), valid.end());
+  std::ofstream(dir / (std::to_string(std::hash<std::string>{}(content)) + ".seed"), std::ios::binary) << content;
+}
+
 // Cuts a valid fixture at every length and spoils each of its bytes in a few ways.
-inline void ExpectCleanUnderDamage(DecodeFunction decode, const Bytes& valid) {
+inline void ExpectCleanUnderDamage(const char* format, DecodeFunction decode, const Bytes& valid) {
+  SaveSeed(format, valid);
   for (std::size_t length = 0; length < valid.size(); ++length) {
     const Bytes cut(valid.begin(), valid.begin() + static_cast<std::ptrdiff_t>(length));
     ExpectCleanOutcome(Decode(decode, cut), "cut at " + std::to_string(length));

@@ -6,7 +6,7 @@
 #include "platform/imaging/decoded_image.h"
 #include "reader_test_support.h"
 
-// Fixture specs name only the fields they set.
+// Fixture layouts name only the fields they set.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
 namespace readers_test {
@@ -18,7 +18,7 @@ constexpr std::uint8_t kTopLeft = 0x20;
 constexpr std::uint8_t kRightToLeft = 0x10;
 constexpr std::uint8_t kEightAttributeBits = 0x08;
 
-struct TgaSpec {
+struct TgaLayout {
   Bytes id;
   std::uint8_t colourMapType = 0;
   std::uint8_t imageType = 2;
@@ -33,17 +33,17 @@ struct TgaSpec {
   Bytes pixels;
 };
 
-Bytes TgaFile(const TgaSpec& spec) {
+Bytes TgaFile(const TgaLayout& layout) {
   ByteWriter out;
-  out.U8(static_cast<unsigned>(spec.id.size())).U8(spec.colourMapType).U8(spec.imageType);
-  out.U16(spec.mapFirst).U16(spec.mapLength).U8(spec.mapEntryBits);
-  out.U16(0).U16(0).U16(spec.width).U16(spec.height).U8(spec.pixelBits).U8(spec.descriptor);
-  return out.Append(spec.id).Append(spec.map).Append(spec.pixels).bytes();
+  out.U8(static_cast<unsigned>(layout.id.size())).U8(layout.colourMapType).U8(layout.imageType);
+  out.U16(layout.mapFirst).U16(layout.mapLength).U8(layout.mapEntryBits);
+  out.U16(0).U16(0).U16(layout.width).U16(layout.height).U8(layout.pixelBits).U8(layout.descriptor);
+  return out.Append(layout.id).Append(layout.map).Append(layout.pixels).bytes();
 }
 
 struct TgaCase {
   std::string name;
-  TgaSpec spec;
+  TgaLayout layout;
   std::vector<std::uint32_t> pixels;  // 0xAARRGGBB, top row first
   bool hasAlpha = false;
 };
@@ -100,10 +100,10 @@ std::vector<TgaCase> ValidCases() {
 TEST(TgaReader, DecodesEachVariantToKnownPixels) {
   for (const TgaCase& c : ValidCases()) {
     SCOPED_TRACE(c.name);
-    const DecodeResult result = Decode(DecodeTga, TgaFile(c.spec));
+    const DecodeResult result = Decode(DecodeTga, TgaFile(c.layout));
     ASSERT_TRUE(result.decoded) << result.error;
-    EXPECT_EQ(result.picture.width, c.spec.width);
-    EXPECT_EQ(result.picture.height, c.spec.height);
+    EXPECT_EQ(result.picture.width, c.layout.width);
+    EXPECT_EQ(result.picture.height, c.layout.height);
     EXPECT_EQ(Argb(result.picture), c.pixels);
     EXPECT_EQ(result.picture.hasAlpha, c.hasAlpha);
   }
@@ -112,7 +112,7 @@ TEST(TgaReader, DecodesEachVariantToKnownPixels) {
 TEST(TgaReader, RefusesMalformedFiles) {
   struct Refusal {
     std::string name;
-    TgaSpec spec;
+    TgaLayout layout;
     std::string reason;
   };
   const std::vector<Refusal> refusals = {
@@ -127,6 +127,9 @@ TEST(TgaReader, RefusesMalformedFiles) {
        "colour map depth"},
       {"zero width", {.width = 0, .pixels = {0, 0, 0}}, "size"},
       {"65535 x 65535", {.width = 65535, .height = 65535, .pixels = {0, 0, 0}}, "size"},
+      {"10000 x 10000 with one pixel", {.width = 10000, .height = 10000, .pixels = {0, 0, 0}}, "truncated"},
+      {"run-length 10000 x 10000 with one packet",
+       {.imageType = 10, .width = 10000, .height = 10000, .pixels = {0xFF, 0, 0, 0}}, "truncated"},
       {"truncated colour map",
        {.colourMapType = 1, .imageType = 1, .mapLength = 10, .mapEntryBits = 24, .map = {0, 0, 0}, .pixelBits = 8},
        "truncated"},
@@ -136,16 +139,14 @@ TEST(TgaReader, RefusesMalformedFiles) {
   };
   for (const Refusal& refusal : refusals) {
     SCOPED_TRACE(refusal.name);
-    const DecodeResult result = Decode(DecodeTga, TgaFile(refusal.spec));
-    EXPECT_FALSE(result.decoded);
-    EXPECT_NE(result.error.find(refusal.reason), std::string::npos) << result.error;
+    ExpectRefused(DecodeTga, TgaFile(refusal.layout), refusal.reason);
   }
 }
 
 TEST(TgaReader, DamagedFilesFailCleanly) {
   for (const TgaCase& c : ValidCases()) {
     SCOPED_TRACE(c.name);
-    ExpectCleanUnderDamage(DecodeTga, TgaFile(c.spec));
+    ExpectCleanUnderDamage("tga", DecodeTga, TgaFile(c.layout));
   }
 }
 

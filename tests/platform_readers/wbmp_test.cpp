@@ -69,19 +69,18 @@ TEST(WbmpReader, RefusesMalformedFiles) {
       {"zero width", WbmpFile(0, 1, {}), "size"},
       {"truncated rows", WbmpFile(16, 2, {0, 0, 0}), "truncated"},
       {"100000 x 100000", WbmpFile(100000, 100000, {0}), "size"},
+      {"10000 x 10000 with three bytes", WbmpFile(10000, 10000, {0, 0, 0}), "truncated"},
   };
   for (const Refusal& refusal : refusals) {
     SCOPED_TRACE(refusal.name);
-    const DecodeResult result = Decode(DecodeWbmp, refusal.file);
-    EXPECT_FALSE(result.decoded);
-    EXPECT_NE(result.error.find(refusal.reason), std::string::npos) << result.error;
+    ExpectRefused(DecodeWbmp, refusal.file, refusal.reason);
   }
 }
 
 TEST(WbmpReader, DamagedFilesFailCleanly) {
   for (const WbmpCase& c : ValidCases()) {
     SCOPED_TRACE(c.name);
-    ExpectCleanUnderDamage(DecodeWbmp, c.file);
+    ExpectCleanUnderDamage("wbmp", DecodeWbmp, c.file);
   }
 }
 

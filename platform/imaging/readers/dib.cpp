@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstring>
 
 #include "platform/imaging/readers/byte_reader.h"
+#include "platform/imaging/readers/channel_mask.h"
 #include "platform/imaging/readers/picture_builder.h"
 
 namespace platform::imaging::readers {
@@ -27,34 +27,6 @@ constexpr std::uint32_t kOs2Huffman = 3;  // what 3 and 4 mean under the two OS/
 constexpr std::uint32_t kOs2Rle24 = 4;
 
 using Palette = std::array<Bgra, 256>;
-
-// One channel of a 16- or 32-bit pixel: a contiguous run of bits, scaled to 8 bits.
-class ChannelMask {
- public:
-  bool Set(std::uint32_t mask) {
-    mask_ = mask;
-    if (mask == 0) return true;
-    shift_ = std::countr_zero(mask);
-    const std::uint32_t run = mask >> shift_;
-    if ((run & (run + 1)) != 0) return false;  // the run has gaps
-    max_ = run;
-    return true;
-  }
-
-  bool present() const { return mask_ != 0; }
-
-  std::uint8_t Extract(std::uint32_t pixel, std::uint8_t absent) const {
-    if (mask_ == 0) return absent;
-    const std::uint32_t value = (pixel & mask_) >> shift_;
-    if (max_ == 255) return static_cast<std::uint8_t>(value);
-    return static_cast<std::uint8_t>((std::uint64_t{value} * 255 + max_ / 2) / max_);
-  }
-
- private:
-  std::uint32_t mask_ = 0;
-  int shift_ = 0;
-  std::uint32_t max_ = 1;
-};
 
 struct PixelMasks {
   ChannelMask red;
@@ -120,10 +92,11 @@ bool ReadInfoHeader(const DibSource& source, DibHeader& header, std::string& err
   // Masks a header does not hold follow it, at the offsets the larger headers give them.
   const std::size_t maskBytes =
       header.compression == kBiBitfields ? 12 : header.compression == kBiAlphaBitfields ? 16 : 0;
-  if (kInfoHeaderSize + maskBytes > source.size) return Fail(error, "truncated bitmap masks");
+  if (maskBytes > 0 && kInfoHeaderSize + maskBytes > source.size) return Fail(error, "truncated bitmap masks");
   for (std::size_t i = 0; i < maskBytes / 4; ++i) header.masks[i] = LoadU32(source.data + kInfoHeaderSize + 4 * i);
   if (header.size >= kAlphaMaskHeaderSize && maskBytes < 16) header.masks[3] = LoadU32(fields.data() + 52);
-  header.paletteStart = std::max<std::size_t>(header.size, kInfoHeaderSize + maskBytes);
+  header.paletteStart = header.size;
+  if (maskBytes > 0) header.paletteStart = std::max<std::size_t>(header.size, kInfoHeaderSize + maskBytes);
   return true;
 }
 
@@ -311,58 +284,81 @@ void ApplyIconMask(const std::uint8_t* mask, const RowOrder& order, DecodedImage
   }
 }
 
-}  // namespace
-
-bool DecodeDib(const DibSource& source, DecodedImage& out, std::string& error) {
+// Everything the pixels need once header, masks and palette are read.
+struct DibLayout {
   DibHeader header;
+  RowOrder order;
+  PixelMasks masks;
+  Palette palette;
+  const std::uint8_t* pixels = nullptr;
+  std::size_t pixelBytes = 0;
+  bool iconMask = false;
+};
+
+bool ReadLayout(const DibSource& source, DibLayout& layout, std::string& error) {
+  DibHeader& header = layout.header;
   if (!ReadHeader(source, header, error) || !CheckFormat(header, source.iconMask, error)) return false;
-  const RowOrder order{static_cast<std::size_t>(source.iconMask ? header.height / 2 : header.height),
-                       header.topDown};
-  if (!AcceptableSize(static_cast<std::uint64_t>(header.width), order.rows)) {
+  layout.iconMask = source.iconMask;
+  layout.order = RowOrder{static_cast<std::size_t>(source.iconMask ? header.height / 2 : header.height),
+                          header.topDown};
+  if (!AcceptableSize(static_cast<std::uint64_t>(header.width), layout.order.rows)) {
     return Fail(error, "picture size out of range");
   }
-  const std::uint64_t width = static_cast<std::uint64_t>(header.width);
-
-  PixelMasks masks;
-  if (header.bitCount >= 16 && header.bitCount != 24 && !SetUpMasks(header, source.iconMask, masks, error)) {
+  if (header.bitCount >= 16 && header.bitCount != 24 && !SetUpMasks(header, source.iconMask, layout.masks, error)) {
     return false;
   }
-
   const std::size_t paletteEntries = DeclaredPaletteEntries(header);
-  const std::size_t pixelOffset =
-      source.pixelOffset.value_or(header.paletteStart + paletteEntries * header.paletteEntrySize);
-  Palette palette;
   if (header.bitCount <= 8) {
     const bool offsetAfterPalette = source.pixelOffset && *source.pixelOffset > header.paletteStart;
-    ReadPalette(source, header, paletteEntries, offsetAfterPalette ? *source.pixelOffset : source.size, palette);
+    ReadPalette(source, header, paletteEntries, offsetAfterPalette ? *source.pixelOffset : source.size,
+                layout.palette);
   }
+  const std::size_t pixelOffset =
+      source.pixelOffset.value_or(header.paletteStart + paletteEntries * header.paletteEntrySize);
   if (pixelOffset > source.size) return Fail(error, "bitmap pixels outside the file");
-  const std::uint8_t* pixels = source.data + pixelOffset;
-  const std::size_t pixelBytes = source.size - pixelOffset;
+  layout.pixels = source.data + pixelOffset;
+  layout.pixelBytes = source.size - pixelOffset;
+  return true;
+}
 
-  if (header.compression == kBiRle8 || header.compression == kBiRle4) {
-    // The stream may end the picture at once, so its length bounds nothing.
-    if (!AllocatePicture(width, order.rows, out, error)) return false;
-    if (!DecodeRle(pixels, pixelBytes, header.bitCount, order, palette, out, error)) return false;
-    out.hasAlpha = false;
-    return true;
+bool DecodeRlePicture(const DibLayout& layout, DecodedImage& out, std::string& error) {
+  // The stream may end the picture at once, so its length bounds nothing.
+  if (!AllocatePicture(static_cast<std::uint64_t>(layout.header.width), layout.order.rows, out, error)) return false;
+  return DecodeRle(layout.pixels, layout.pixelBytes, layout.header.bitCount, layout.order, layout.palette, out,
+                   error);
+}
+
+bool DecodeUncompressedPicture(const DibLayout& layout, DecodedImage& out, std::string& error) {
+  const std::uint64_t width = static_cast<std::uint64_t>(layout.header.width);
+  const std::size_t rows = layout.order.rows;
+  const std::uint64_t colourBytes = RowStride(width, layout.header.bitCount) * rows;
+  const bool maskPresent = layout.iconMask && colourBytes + RowsBytes(width, rows, 1) <= layout.pixelBytes;
+  const bool alphaChannel = layout.masks.alpha.present();
+  if (RowsBytes(width, rows, layout.header.bitCount) > layout.pixelBytes) {
+    return Fail(error, "truncated bitmap pixels");
   }
+  if (layout.iconMask && !alphaChannel && !maskPresent) return Fail(error, "truncated icon mask");
 
-  const std::uint64_t colourBytes = RowStride(width, header.bitCount) * order.rows;
-  const std::uint64_t maskBytes = RowsBytes(width, order.rows, 1);
-  const bool maskPresent = source.iconMask && colourBytes + maskBytes <= pixelBytes;
-  const bool alphaChannel = masks.alpha.present();
-  if (RowsBytes(width, order.rows, header.bitCount) > pixelBytes) return Fail(error, "truncated bitmap pixels");
-  if (source.iconMask && !alphaChannel && !maskPresent) return Fail(error, "truncated icon mask");
-
-  if (!AllocatePicture(width, order.rows, out, error)) return false;
-  DecodeRows(pixels, header, order, masks, palette, out);
+  if (!AllocatePicture(width, rows, out, error)) return false;
+  DecodeRows(layout.pixels, layout.header, layout.order, layout.masks, layout.palette, out);
   bool alphaUsed = alphaChannel;
   if (alphaChannel && AllAlphaZero(out)) {  // an alpha channel nobody filled in
     MakeOpaque(out);
     alphaUsed = false;
   }
-  if (source.iconMask && !alphaUsed && maskPresent) ApplyIconMask(pixels + colourBytes, order, out);
+  if (layout.iconMask && !alphaUsed && maskPresent) ApplyIconMask(layout.pixels + colourBytes, layout.order, out);
+  return true;
+}
+
+}  // namespace
+
+bool DecodeDib(const DibSource& source, DecodedImage& out, std::string& error) {
+  DibLayout layout;
+  if (!ReadLayout(source, layout, error)) return false;
+  const std::uint32_t compression = layout.header.compression;
+  const bool decoded = compression == kBiRle8 || compression == kBiRle4 ? DecodeRlePicture(layout, out, error)
+                                                                          : DecodeUncompressedPicture(layout, out, error);
+  if (!decoded) return false;
   out.hasAlpha = AnyAlphaBelowOpaque(out);
   return true;
 }

@@ -8,6 +8,7 @@
 
 #include "platform/imaging/decoded_image.h"
 #include "platform/imaging/readers/byte_reader.h"
+#include "platform/imaging/readers/pcx_scan_line_reader.h"
 #include "platform/imaging/readers/picture_builder.h"
 
 namespace platform::imaging {
@@ -97,40 +98,6 @@ std::array<Bgra, 256> BuildPalette(const PcxHeader& header, const std::uint8_t* 
   return palette;
 }
 
-// Unpacks the scan lines. A run may carry on into the next line.
-class ScanLineReader {
- public:
-  ScanLineReader(const std::uint8_t* data, std::size_t size, bool encoded) : in_(data, size), encoded_(encoded) {}
-
-  bool Read(std::uint8_t* line, std::size_t length) {
-    for (std::size_t i = 0; i < length;) {
-      if (runLeft_ == 0 && !StartRun()) return false;
-      if (runLeft_ == 0) continue;  // a run of length zero
-      line[i++] = runValue_;
-      --runLeft_;
-    }
-    return true;
-  }
-
- private:
-  bool StartRun() {
-    std::uint8_t code = 0;
-    if (!in_.U8(code)) return false;
-    if (encoded_ && (code & 0xC0) == 0xC0) {
-      runLeft_ = code & 0x3F;
-      return in_.U8(runValue_);
-    }
-    runLeft_ = 1;
-    runValue_ = code;
-    return true;
-  }
-
-  ByteReader in_;
-  bool encoded_;
-  std::size_t runLeft_ = 0;
-  std::uint8_t runValue_ = 0;
-};
-
 void ConvertLine(const PcxHeader& header, const std::uint8_t* line, const std::array<Bgra, 256>& palette,
                  std::uint8_t* dst) {
   const std::size_t width = static_cast<std::size_t>(header.width);
@@ -186,7 +153,7 @@ bool DecodePcx(const std::uint8_t* data, std::size_t size, DecodedImage& out, st
 
     if (!readers::AllocatePicture(header.width, header.height, out, error)) return false;
     const std::array<Bgra, 256> palette = BuildPalette(header, trailingPalette);
-    ScanLineReader reader(data + kHeaderSize, pixelDataEnd - kHeaderSize, header.encoded);
+    readers::PcxScanLineReader reader(data + kHeaderSize, pixelDataEnd - kHeaderSize, header.encoded);
     std::vector<std::uint8_t> line(lineBytes);
     for (std::size_t y = 0; y < header.height; ++y) {
       if (!reader.Read(line.data(), line.size())) return Fail(error, "PCX: truncated pixel data");

@@ -2,11 +2,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "platform/imaging/decoded_image.h"
 #include "platform/imaging/readers/byte_reader.h"
 #include "platform/imaging/readers/picture_builder.h"
+#include "platform/imaging/readers/tga_colour_map.h"
+#include "platform/imaging/readers/tga_pixel_stream.h"
 
 namespace platform::imaging {
 namespace {
@@ -72,72 +73,12 @@ bool CheckHeader(const TgaHeader& header, std::string& error) {
   }
 }
 
-// A 15-, 16-, 24- or 32-bit colour as stored in pixels and in colour map entries.
-Bgra ColourAt(const std::uint8_t* bytes, unsigned bits, bool withAlpha) {
-  if (bits <= 16) {
-    const unsigned value = readers::LoadU16(bytes);
-    return Bgra{readers::Expand5(value & 31), readers::Expand5((value >> 5) & 31),
-                readers::Expand5((value >> 10) & 31), 255};
-  }
-  return Bgra{bytes[0], bytes[1], bytes[2], bits == 32 && withAlpha ? bytes[3] : std::uint8_t{255}};
+// Skips the colour map of a picture that has no use for it; reads it otherwise.
+bool ReadColourMap(ByteReader& in, const TgaHeader& header, readers::TgaColourMap& map) {
+  if (header.colourMapType == 0) return true;
+  if (header.baseType() != kColourMapped) return in.Skip((header.mapEntryBits + 7u) / 8 * header.mapLength);
+  return map.Read(in, header.mapFirst, header.mapLength, header.mapEntryBits, header.attributeBits());
 }
-
-class ColourMap {
- public:
-  bool Read(ByteReader& in, const TgaHeader& header) {
-    if (header.colourMapType == 0) return true;
-    const std::size_t entryBytes = (header.mapEntryBits + 7u) / 8;
-    const std::uint8_t* entries = nullptr;
-    if (!in.Bytes(entryBytes * header.mapLength, entries)) return false;
-    if (header.baseType() != kColourMapped) return true;  // present but unused
-    first_ = header.mapFirst;
-    colours_.resize(header.mapLength);
-    for (std::size_t i = 0; i < colours_.size(); ++i) {
-      colours_[i] = ColourAt(entries + i * entryBytes, header.mapEntryBits, header.attributeBits());
-    }
-    return true;
-  }
-
-  // Indexes outside the map give black.
-  Bgra operator[](unsigned index) const {
-    if (index < first_ || index - first_ >= colours_.size()) return Bgra{};
-    return colours_[index - first_];
-  }
-
- private:
-  unsigned first_ = 0;
-  std::vector<Bgra> colours_;
-};
-
-// Hands out the stored pixels one by one, unpacking run-length packets; packets may run
-// across rows.
-class PixelStream {
- public:
-  PixelStream(ByteReader& in, std::size_t pixelBytes, bool runLength)
-      : in_(in), pixelBytes_(pixelBytes), runLength_(runLength) {}
-
-  const std::uint8_t* Next() {
-    const std::uint8_t* pixel = nullptr;
-    if (!runLength_) return in_.Bytes(pixelBytes_, pixel) ? pixel : nullptr;
-    if (packetLeft_ == 0) {
-      std::uint8_t packet = 0;
-      if (!in_.U8(packet)) return nullptr;
-      packetLeft_ = (packet & 0x7Fu) + 1;
-      repeated_ = nullptr;
-      if ((packet & 0x80) && !in_.Bytes(pixelBytes_, repeated_)) return nullptr;
-    }
-    --packetLeft_;
-    if (repeated_) return repeated_;
-    return in_.Bytes(pixelBytes_, pixel) ? pixel : nullptr;
-  }
-
- private:
-  ByteReader& in_;
-  std::size_t pixelBytes_;
-  bool runLength_;
-  std::size_t packetLeft_ = 0;
-  const std::uint8_t* repeated_ = nullptr;
-};
 
 // The fewest bytes that can hold the picture's pixels, so that a short file fails before
 // anything is allocated.
@@ -146,12 +87,12 @@ std::uint64_t SmallestPixelData(const TgaHeader& header, std::uint64_t pixels) {
   return (pixels + kLongestPacket - 1) / kLongestPacket * (1 + header.pixelBytes());
 }
 
-bool DecodePixels(ByteReader& in, const TgaHeader& header, const ColourMap& map, DecodedImage& out,
+bool DecodePixels(ByteReader& in, const TgaHeader& header, const readers::TgaColourMap& map, DecodedImage& out,
                   std::string& error) {
   const std::size_t width = header.width;
   const std::size_t height = header.height;
   const bool withAlpha = header.attributeBits();
-  PixelStream stream(in, header.pixelBytes(), header.runLength());
+  readers::TgaPixelStream stream(in, header.pixelBytes(), header.runLength());
   for (std::size_t fileRow = 0; fileRow < height; ++fileRow) {
     std::uint8_t* row = readers::PictureRow(out, header.topOrigin() ? fileRow : height - 1 - fileRow);
     for (std::size_t column = 0; column < width; ++column) {
@@ -166,7 +107,7 @@ bool DecodePixels(ByteReader& in, const TgaHeader& header, const ColourMap& map,
           colour = Bgra{pixel[0], pixel[0], pixel[0], 255};
           break;
         default:
-          colour = ColourAt(pixel, header.pixelBits, withAlpha);
+          colour = readers::TgaColourAt(pixel, header.pixelBits, withAlpha);
           break;
       }
       const std::size_t x = header.rightToLeft() ? width - 1 - column : column;
@@ -185,8 +126,8 @@ bool DecodeTga(const std::uint8_t* data, std::size_t size, DecodedImage& out, st
     if (!ReadHeader(in, header)) return Fail(error, "TGA: truncated header");
     if (!CheckHeader(header, error)) return false;
     if (!AcceptableSize(header.width, header.height)) return Fail(error, "TGA: picture size out of range");
-    ColourMap map;
-    if (!in.Skip(header.idLength) || !map.Read(in, header)) return Fail(error, "TGA: truncated header");
+    readers::TgaColourMap map;
+    if (!in.Skip(header.idLength) || !ReadColourMap(in, header, map)) return Fail(error, "TGA: truncated header");
     if (SmallestPixelData(header, std::uint64_t{header.width} * header.height) > in.remaining()) {
       return Fail(error, "TGA: truncated pixel data");
     }

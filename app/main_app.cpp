@@ -1,0 +1,86 @@
+#include "app/main_app.h"
+
+#include "app/messages.h"
+#include "app/settings.h"
+#include "platform/kernel/kernel.h"
+#include "platform/user/dialog.h"
+#include "platform/user/message_box.h"
+#include "platform/user/user_constants.h"
+
+namespace {
+
+constexpr UINT kMainWindowTemplate = 102;
+constexpr DWORD kNineXFamilyBit = 0x80000000u;
+constexpr int kPlatformNineX = 0;
+constexpr int kPlatformOldNineX = 3;
+constexpr int kPlatformNT = 2;
+
+// The hidden main window until the engine's own window takes its place: it ends its modal
+// run as soon as it starts, so the program ends at once.
+class CStartupMainWindow : public platform::user::Dialog {
+ public:
+  CStartupMainWindow() : Dialog(kMainWindowTemplate) {}
+
+ protected:
+  BOOL OnInitDialog() override {
+    ShowWindow(Handle(), SW_HIDE);
+    EndDialog(IDCANCEL);
+    return FALSE;
+  }
+};
+
+void RunStartupMainWindow(CSettings&) {
+  CStartupMainWindow mainWindow;
+  mainWindow.DoModal();
+}
+
+}  // namespace
+
+int PlatformKind(DWORD version) {
+  if ((version & kNineXFamilyBit) == 0) return kPlatformNT;
+  const DWORD majorVersion = version & 0xFF;
+  return majorVersion >= 4 ? kPlatformNineX : kPlatformOldNineX;
+}
+
+std::string WrongPlatformText() {
+  return std::string("The software can only run at Window 9x. Please access ") + VELLORA_MAKER_URL +
+         " to get the right version. ";
+}
+
+CMainApp::CMainApp() : CMainApp(TheSettings(), RunStartupMainWindow) {}
+
+CMainApp::CMainApp(CSettings& settings, MainWindowRun runMainWindow)
+    : settings_(settings), runMainWindow_(std::move(runMainWindow)) {}
+
+CMainApp::~CMainApp() {
+  if (instanceMutex_) CloseHandle(instanceMutex_);
+}
+
+BOOL CMainApp::InitInstance() {
+  // The common controls of this platform need no initialisation.
+  if (!ClaimSingleInstance()) {
+    outcome_ = StartupOutcome::SecondInstance;
+    return FALSE;
+  }
+  settings_.LoadSettings();  // before anything reads a setting
+  RegisterQuorrelMessages();
+  if (RefuseOtherPlatforms()) {
+    outcome_ = StartupOutcome::WrongPlatform;
+    return FALSE;
+  }
+  if (settings_.runAtStartup) settings_.RegisterRunService();
+  if (runMainWindow_) runMainWindow_(settings_);
+  outcome_ = StartupOutcome::MainWindowClosed;
+  return FALSE;
+}
+
+bool CMainApp::ClaimSingleInstance() {
+  instanceMutex_ = CreateMutex(nullptr, TRUE, kSingleInstanceMutex);
+  return instanceMutex_ != nullptr && GetLastError() != ERROR_ALREADY_EXISTS;
+}
+
+bool CMainApp::RefuseOtherPlatforms() const {
+  if (PlatformKind(GetVersion()) == kPlatformNineX) return false;
+  MessageBox(nullptr, WrongPlatformText().c_str(), kMessageCaption, MB_OK | MB_ICONWARNING);
+  return true;
+}

@@ -1,0 +1,252 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <numeric>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/settings.h"
+#include "engine/picture_file.h"
+#include "engine/picture_list.h"
+#include "platform/crt/crt.h"
+#include "tests/engine_picture_list/picture_folder.h"
+
+namespace {
+
+constexpr std::int32_t kByName = 0;
+constexpr std::int32_t kRandom = 1;
+
+class PictureListTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetStoredPictureIndex(nullptr);
+    settings_.order = kByName;
+  }
+  void TearDown() override {
+    SetStoredPictureIndex(nullptr);
+    ASSERT_EQ(::chdir("/"), 0);  // the walk enters the scanned folder, which is removed now
+  }
+
+  void StorePictureIndex(DWORD index) { SetStoredPictureIndex(&index); }
+
+  CSettings settings_;
+  PictureFolder folder_;
+};
+
+std::string CurrentDirectory() {
+  char path[4096];
+  return ::getcwd(path, sizeof path) ? path : "";
+}
+
+TEST_F(PictureListTest, ListsThePicturesOfAFolderBeforeThoseOfItsSubfolders) {
+  folder_.AddFile("b.jpg");
+  folder_.AddFile("A.GIF");
+  folder_.AddFile("c.txt");
+  folder_.AddFile("sub/d.Png");
+  std::vector<std::string> expected;
+  for (const std::string& name : folder_.ListedFiles()) {
+    if (name != "c.txt") expected.push_back(folder_.Path(name));
+  }
+  expected.push_back(folder_.Path("sub/d.Png"));
+
+  CPictureList list(settings_);
+  ASSERT_TRUE(list.ScanFolder(folder_.Root().c_str()));
+  EXPECT_EQ(list.Pictures(), expected);
+  EXPECT_EQ(list.CurrentIndex(), 0);
+  EXPECT_EQ(list.ScannedFolder(), folder_.Root());
+}
+
+TEST_F(PictureListTest, ResolvesARelativeFolderButKeepsItAsPassed) {
+  folder_.AddFile("sub/d.png");
+  ASSERT_EQ(::chdir(folder_.Root().c_str()), 0);
+
+  CPictureList list(settings_);
+  ASSERT_TRUE(list.ScanFolder("./sub/../sub"));
+  EXPECT_EQ(list.Pictures(), std::vector<std::string>{folder_.Path("sub/d.png")});
+  EXPECT_EQ(list.ScannedFolder(), "./sub/../sub");
+  EXPECT_EQ(CurrentDirectory() + "/", folder_.Path("sub/"));  // the walk enters the folder
+}
+
+TEST_F(PictureListTest, RandomOrderFollowsTheGeneratorAndRepeatsAtEveryRebuild) {
+  for (int i = 0; i < 40; ++i) folder_.AddFile("p" + std::to_string(i) + ".jpg");
+  const std::vector<std::string> listed = folder_.ListedFiles();
+  // The same selection worked out here: draws of the runtime generator seeded with 26983,
+  // each taking the k-th remaining path, k = r * 32769 * m / 2^30.
+  std::vector<std::string> left;
+  for (const std::string& name : listed) left.push_back(folder_.Path(name));
+  std::vector<std::string> expected;
+  crt::srand(26983);
+  while (!left.empty()) {
+    const std::uint64_t r = static_cast<std::uint64_t>(crt::rand());
+    const std::size_t k = static_cast<std::size_t>((r * 32769u * left.size()) >> 30);
+    expected.push_back(left[k]);
+    left.erase(left.begin() + static_cast<std::ptrdiff_t>(k));
+  }
+
+  settings_.order = kRandom;
+  CPictureList list(settings_);
+  ASSERT_TRUE(list.ScanFolder(folder_.Root().c_str()));
+  EXPECT_EQ(list.Pictures(), expected);
+  ASSERT_TRUE(list.ScanFolder(folder_.Root().c_str()));
+  EXPECT_EQ(list.Pictures(), expected);
+}
+
+TEST_F(PictureListTest, RandomOrderLeavesTheCallersRandomSequenceAlone) {
+  folder_.AddFile("a.jpg");
+  folder_.AddFile("b.jpg");
+  settings_.order = kRandom;
+  CPictureList list(settings_);
+  crt::srand(5);
+  const int first = crt::rand();
+  crt::srand(5);
+  ASSERT_TRUE(list.ScanFolder(folder_.Root().c_str()));
+  EXPECT_EQ(crt::rand(), first);
+}
+
+TEST_F(PictureListTest, SteppingWrapsAroundBothWays) {
+  for (const char* name : {"1.jpg", "2.jpg", "3.jpg"}) folder_.AddFile(name);
+  StorePictureIndex(2);
+  CPictureList list(settings_);
+  ASSERT_TRUE(list.ScanFolder(folder_.Root().c_str()));
+  const std::vector<std::string> pictures = list.Pictures();
+  ASSERT_EQ(list.CurrentIndex(), 2);
+
+  EXPECT_EQ(list.NextPicture(), pictures[0]);
+  EXPECT_EQ(list.CurrentIndex(), 0);
+  EXPECT_EQ(list.PreviousPicture(), pictures[2]);
+  EXPECT_EQ(list.CurrentIndex(), 2);
+  list.AdvanceAfterFailedLoad();
+  EXPECT_EQ(list.CurrentIndex(), 0);
+  EXPECT_EQ(list.CurrentPicturePath(), pictures[0]);
+}
+
+TEST_F(PictureListTest, EmptyListStepsToNothing) {
+  StorePictureIndex(4);
+  CPictureList list(settings_);
+  EXPECT_EQ(list.NextPicture(), std::nullopt);
+  EXPECT_EQ(list.PreviousPicture(), std::nullopt);
+  EXPECT_EQ(list.CurrentPicturePath(), std::nullopt);
+  EXPECT_EQ(list.CurrentIndex(), 4);
+}
+
+TEST_F(PictureListTest, StoredIndexOutsideTheNewListIsReset) {
+  for (int i = 0; i < 5; ++i) folder_.AddFile(std::to_string(i) + ".png");
+  const struct {
+    DWORD stored;
+    std::int32_t after;
+  } cases[] = {{7, 0}, {5, 0}, {3, 3}, {0xFFFFFFFFu, 0}};
+  for (const auto& c : cases) {
+    StorePictureIndex(c.stored);
+    CPictureList list(settings_);
+    ASSERT_TRUE(list.ScanFolder(folder_.Root().c_str()));
+    EXPECT_EQ(list.CurrentIndex(), c.after) << "stored " << c.stored;
+  }
+}
+
+TEST_F(PictureListTest, StoresTheCurrentIndexForTheNextStart) {
+  for (const char* name : {"1.jpg", "2.jpg", "3.jpg"}) folder_.AddFile(name);
+  {
+    CPictureList list(settings_);
+    ASSERT_TRUE(list.ScanFolder(folder_.Root().c_str()));
+    list.NextPicture();
+    EXPECT_TRUE(list.StorePictureIndex());
+  }
+  EXPECT_EQ(CPictureList(settings_).CurrentIndex(), 1);
+}
+
+TEST_F(PictureListTest, FolderWithoutPicturesKeepsThePreviousList) {
+  folder_.AddFile("shown/a.jpg");
+  folder_.AddFile("shown/b.jpg");
+  folder_.AddFile("none/notes.txt");
+  folder_.AddFolder("none/empty");
+  StorePictureIndex(1);
+  CPictureList list(settings_);
+  ASSERT_TRUE(list.ScanFolder(folder_.Path("shown").c_str()));
+  const std::vector<std::string> before = list.Pictures();
+
+  EXPECT_FALSE(list.ScanFolder(folder_.Path("none").c_str()));
+  EXPECT_EQ(list.Pictures(), before);
+  EXPECT_EQ(list.ScannedFolder(), folder_.Path("shown"));
+  EXPECT_EQ(list.CurrentIndex(), 1);
+}
+
+TEST_F(PictureListTest, UnusableFolderChangesNothing) {
+  folder_.AddFile("a.jpg");
+  StorePictureIndex(9);
+  CPictureList list(settings_);
+  ASSERT_EQ(::chdir(folder_.Root().c_str()), 0);
+  const std::string directory = CurrentDirectory();
+  for (const char* unusable : {"", ".", "/", "a", "/no/such/folder", "a.jpg"}) {
+    EXPECT_FALSE(list.ScanFolder(unusable)) << '"' << unusable << '"';
+    EXPECT_EQ(list.CurrentIndex(), 9) << '"' << unusable << '"';
+    EXPECT_EQ(CurrentDirectory(), directory) << '"' << unusable << '"';
+  }
+  EXPECT_EQ(list.PictureCount(), 0u);
+}
+
+TEST_F(PictureListTest, LinksAreFollowedButEachFolderIsEnteredOnce) {
+  PictureFolder outside;
+  outside.AddFile("far.gif");
+  outside.AddFile("real.bmp");
+  folder_.AddFile("a/x.jpg");
+  folder_.AddLink("a/loop", folder_.Root());      // back to the top: the branch ends
+  folder_.AddLink("a/self", ".");                 // to itself
+  folder_.AddLink("outside", outside.Root());     // a folder elsewhere: walked as usual
+  folder_.AddLink("link.bmp", outside.Path("real.bmp"));
+  folder_.AddLink("dangling.jpg", folder_.Path("missing.jpg"));
+
+  CPictureList list(settings_);
+  ASSERT_TRUE(list.ScanFolder(folder_.Root().c_str()));
+  std::vector<std::string> pictures = list.Pictures();
+  std::sort(pictures.begin(), pictures.end());
+  const std::vector<std::string> expected = {folder_.Path("a/x.jpg"), folder_.Path("dangling.jpg"),
+                                             folder_.Path("link.bmp"), folder_.Path("outside/far.gif"),
+                                             folder_.Path("outside/real.bmp")};
+  EXPECT_EQ(pictures, expected);
+}
+
+// Entries live in 260-byte buffers: a path of 259 bytes is listed, one of 260 is not.
+TEST_F(PictureListTest, PathsThatDoNotFitTheEntryBufferAreLeftOut) {
+  const std::size_t rootLength = folder_.Root().size();
+  ASSERT_LT(rootLength, 200u);
+  const std::string fits = "sub/" + std::string(259 - rootLength - 8, 'f') + ".jpg";
+  const std::string tooLong = "sub/" + std::string(260 - rootLength - 8, 'g') + ".jpg";
+  folder_.AddFile(fits);
+  folder_.AddFile(tooLong);
+
+  CPictureList list(settings_);
+  ASSERT_TRUE(list.ScanFolder(folder_.Root().c_str()));
+  EXPECT_EQ(list.Pictures(), std::vector<std::string>{folder_.Path(fits)});
+  EXPECT_EQ(list.Pictures()[0].size(), 259u);
+}
+
+// The list may be replaced on one thread while another takes the current path: every path
+// read belongs to one of the two lists, and nothing reads a freed entry.
+TEST_F(PictureListTest, ReplacingTheListWhileAnotherThreadReadsIsSafe) {
+  for (int i = 0; i < 50; ++i) folder_.AddFile("one/" + std::to_string(i) + ".jpg");
+  for (int i = 0; i < 50; ++i) folder_.AddFile("two/" + std::to_string(i) + ".png");
+  CPictureList list(settings_);
+  ASSERT_TRUE(list.ScanFolder(folder_.Path("one").c_str()));
+
+  std::atomic<bool> done{false};
+  std::atomic<int> strangers{0};
+  std::thread reader([&] {
+    while (!done) {
+      const std::optional<std::string> path = list.CurrentPicturePath();
+      if (!path || !IsPictureFile(path->c_str()) || path->rfind(folder_.Root(), 0) != 0) ++strangers;
+    }
+  });
+  for (int i = 0; i < 60; ++i) {
+    list.ScanFolder(folder_.Path(i % 2 ? "one" : "two").c_str());
+    list.NextPicture();
+  }
+  done = true;
+  reader.join();
+  EXPECT_EQ(strangers, 0);
+}
+
+}  // namespace
