@@ -2,6 +2,18 @@
 
 #include <cstring>
 
+// The two blends carry every frame of the fade and the fog. On x86-64 each is built twice, for
+// the baseline instruction set and for AVX2 (twice the bytes a vector instruction handles), and
+// the processor's own choice is made once when the program loads.
+#if defined(__x86_64__) && defined(__has_attribute)
+#if __has_attribute(target_clones)
+#define VELLORA_BLEND_CLONES __attribute__((target_clones("default", "avx2")))
+#endif
+#endif
+#ifndef VELLORA_BLEND_CLONES
+#define VELLORA_BLEND_CLONES
+#endif
+
 namespace transitions::blend {
 namespace {
 
@@ -95,6 +107,7 @@ void CarryFourthBytes(const Byte* __restrict oldEntries, Byte* __restrict newEnt
 }
 
 // The sums stay below 65536, so 16-bit lanes hold them exactly.
+VELLORA_BLEND_CLONES
 void BlendUniform(const Byte* __restrict oldBytes, const Byte* __restrict newBytes, Byte* __restrict out,
                   std::size_t count, unsigned oldWeight) {
   const Word weightOld = static_cast<Word>(oldWeight);
@@ -105,6 +118,7 @@ void BlendUniform(const Byte* __restrict oldBytes, const Byte* __restrict newByt
   }
 }
 
+VELLORA_BLEND_CLONES
 void BlendWeighted(const Byte* __restrict oldBytes, const Byte* __restrict newBytes,
                    const Word* __restrict newWeights, Byte* __restrict out, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) {

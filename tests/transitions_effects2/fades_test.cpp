@@ -2,7 +2,6 @@
 // frame or after a stop, the bytes that must survive, and what happens when a lock fails.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <functional>
 #include <sstream>
 #include <string>
