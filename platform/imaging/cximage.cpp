@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <exception>
 #include <new>
 #include <utility>
 
+#include "platform/imaging/decode_budget.h"
 #include "platform/imaging/jpeg_decoder.h"
 #include "platform/imaging/picture_file.h"
 #include "platform/imaging/png_decoder.h"
@@ -71,14 +73,25 @@ bool CxImage::Fail(std::string reason) {
   return false;
 }
 
+bool CxImage::FailDecode(std::string reason, const platform::imaging::DecodeBudget& budget) {
+  if (budget.Exceeded()) {
+    std::fprintf(stderr, "vellora: %s: skipped, %s\n", source_.empty() ? "picture" : source_.c_str(),
+                 budget.Reason().c_str());
+  }
+  return Fail(std::move(reason));
+}
+
 bool CxImage::Load(const char* path) {
+  source_ = path ? path : "";
+  platform::imaging::DecodeBudgetScope budgetScope;
   PictureBytes bytes;
   std::string error;
-  if (!platform::imaging::ReadPictureFile(path, bytes, error)) return Fail(std::move(error));
+  if (!platform::imaging::ReadPictureFile(path, bytes, error)) return FailDecode(std::move(error), budgetScope.Budget());
   return DecodeBytes(std::move(bytes));
 }
 
 bool CxImage::Decode(const std::uint8_t* data, std::size_t size) {
+  source_.clear();
   if (!data || size == 0) return Fail("no data");
   try {
     return DecodeBytes(PictureBytes(data, data + size));
@@ -88,12 +101,13 @@ bool CxImage::Decode(const std::uint8_t* data, std::size_t size) {
 }
 
 bool CxImage::DecodeBytes(PictureBytes&& bytes) {
+  platform::imaging::DecodeBudgetScope budgetScope;
   Destroy();
   const PictureFormat format = platform::imaging::DetectPictureFormat(bytes.data(), bytes.size());
   std::string error;
   if (format == PictureFormat::Jpeg || format == PictureFormat::Png) {
     int width = 0, height = 0;
-    if (!ReadLazyHeader(format, bytes, width, height, error)) return Fail(std::move(error));
+    if (!ReadLazyHeader(format, bytes, width, height, error)) return FailDecode(std::move(error), budgetScope.Budget());
     type_ = format;
     width_ = width;
     height_ = height;
@@ -109,7 +123,7 @@ bool CxImage::DecodeBytes(PictureBytes&& bytes) {
   }
   DecodedImage image;
   try {
-    if (!decoder(bytes.data(), bytes.size(), image, error)) return Fail(std::move(error));
+    if (!decoder(bytes.data(), bytes.size(), image, error)) return FailDecode(std::move(error), budgetScope.Budget());
   } catch (const std::exception& fault) {
     return Fail(fault.what());
   }
@@ -126,6 +140,9 @@ bool CxImage::DecodeBytes(PictureBytes&& bytes) {
 }
 
 bool CxImage::DecodePendingInto(long targetWidth, long targetHeight, platform::imaging::RowSink& sink) {
+  // The file's bytes are kept for the decode, so they count against it.
+  platform::imaging::DecodeBudgetScope budgetScope;
+  budgetScope.Budget().Reserve(pending_.size());
   std::string error;
   bool decoded = false;
   try {
@@ -140,7 +157,7 @@ bool CxImage::DecodePendingInto(long targetWidth, long targetHeight, platform::i
   } catch (const std::bad_alloc&) {
     error = "out of memory";
   }
-  return decoded || Fail(std::move(error));
+  return decoded || FailDecode(std::move(error), budgetScope.Budget());
 }
 
 bool CxImage::DecodePendingWhole() {
@@ -182,6 +199,11 @@ bool CxImage::Resample(long newWidth, long newHeight, int mode) {
     return false;
   }
   if (newWidth == width_ && newHeight == height_) return true;
+  platform::imaging::DecodeBudgetScope budgetScope;
+  const std::uint64_t resultBytes = static_cast<std::uint64_t>(newWidth) * newHeight * 4;
+  if (Pending() && !budgetScope.Budget().Reserve(resultBytes)) {
+    return FailDecode(budgetScope.Budget().Reason(), budgetScope.Budget());
+  }
   DecodedImage result;
   try {
     result.bgra.resize(static_cast<std::size_t>(newWidth) * newHeight * 4);

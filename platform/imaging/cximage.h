@@ -7,6 +7,9 @@
 // still leaves room for an area average to the target size, so a large photograph shown small
 // never exists in memory at full size. Draw decodes in full. GetWidth and GetHeight always
 // answer the picture's real size (after a Resample, the new size).
+//
+// Every decode runs within a budget of memory and CPU time (decode_budget.h); a file over it
+// fails like a broken one, with one line on standard error naming the file and the limit.
 #pragma once
 
 #include <cstddef>
@@ -18,6 +21,7 @@
 #include "platform/imaging/picture_format.h"
 
 namespace platform::imaging {
+class DecodeBudget;
 class RowSink;
 }
 
@@ -59,6 +63,8 @@ class CxImage {
  private:
   bool DecodeBytes(platform::imaging::PictureBytes&& bytes);
   bool Fail(std::string reason);
+  // Fail, and when the decode went over its budget, say so on standard error.
+  bool FailDecode(std::string reason, const platform::imaging::DecodeBudget& budget);
   bool Pending() const { return !pending_.empty(); }
   // Decodes the pending picture into the sink, at the JPEG reduction that suits a target of
   // targetWidth x targetHeight. A failure empties the picture.
@@ -75,4 +81,5 @@ class CxImage {
   platform::imaging::DecodedImage pixels_;
   platform::imaging::PictureBytes pending_;  // a JPEG or PNG stream whose pixels are not decoded yet
   std::string error_;
+  std::string source_;  // the file last loaded, for messages ("" for pictures from memory)
 };

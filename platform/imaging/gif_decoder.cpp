@@ -1,6 +1,7 @@
 // GIF through giflib: the first frame on the logical screen, read record by record so that the
 // frames after it are never read. Screen pixels the frame does not cover, and the frame's
-// transparent colour, are fully transparent.
+// transparent colour, are fully transparent. A frame is clipped to the screen before its rows
+// are decoded: rows below the screen are never decompressed.
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -9,6 +10,7 @@
 
 #include <gif_lib.h>
 
+#include "platform/imaging/decode_budget.h"
 #include "platform/imaging/decoded_image.h"
 #include "platform/imaging/row_sink.h"
 
@@ -53,23 +55,35 @@ bool ReadExtension(GifFileType* gif, int& transparentIndex) {
   return true;
 }
 
-// The order in which an interlaced frame's rows arrive.
-std::vector<int> RowOrder(int height, bool interlaced) {
+// The order in which an interlaced frame's rows arrive, up to the last row inside the first
+// `visibleRows`; the rows after it need not be decoded.
+std::vector<int> RowOrder(int height, bool interlaced, int visibleRows) {
   std::vector<int> order;
-  order.reserve(height);
+  visibleRows = std::min(visibleRows, height);
+  if (visibleRows <= 0) return order;
   if (!interlaced) {
-    for (int y = 0; y < height; ++y) order.push_back(y);
+    order.reserve(static_cast<std::size_t>(visibleRows));
+    for (int y = 0; y < visibleRows; ++y) order.push_back(y);
     return order;
   }
+  order.reserve(static_cast<std::size_t>(height));
   static constexpr int kStart[] = {0, 4, 2, 1};
   static constexpr int kStep[] = {8, 8, 4, 2};
   for (int pass = 0; pass < 4; ++pass) {
     for (int y = kStart[pass]; y < height; y += kStep[pass]) order.push_back(y);
   }
+  std::size_t needed = order.size();
+  while (needed > 0 && order[needed - 1] >= visibleRows) --needed;
+  order.resize(needed);
   return order;
 }
 
 bool AllocateScreen(DecodedImage& image, std::string& error) {
+  DecodeBudget& budget = CurrentDecodeBudget();
+  if (!budget.Reserve(static_cast<std::uint64_t>(image.width) * image.height * 4)) {
+    error = budget.Reason();
+    return false;
+  }
   try {
     image.bgra.assign(static_cast<std::size_t>(image.width) * image.height * 4, 0);
   } catch (const std::bad_alloc&) {
@@ -90,10 +104,18 @@ bool ReadFrame(GifFileType* gif, int transparentIndex, DecodedImage& image, std:
     error = "bad GIF frame";
     return false;
   }
+  // The screen rows the frame reaches; a frame wholly off the screen decodes nothing.
+  const int visibleRows = frame.Left < image.width ? std::max(0, image.height - frame.Top) : 0;
+  DecodeBudget& budget = CurrentDecodeBudget();
   std::vector<GifPixelType> line(frame.Width);
-  for (int row : RowOrder(frame.Height, frame.Interlace)) {
+  if (image.bgra.empty() && visibleRows == 0 && !AllocateScreen(image, error)) return false;
+  for (int row : RowOrder(frame.Height, frame.Interlace, visibleRows)) {
     if (DGifGetLine(gif, line.data(), frame.Width) == GIF_ERROR) {
       error = "bad GIF data";
+      return false;
+    }
+    if (budget.OutOfTime()) {
+      error = budget.Reason();
       return false;
     }
     // The screen is allocated once a first line has decoded: a bare header costs nothing.
@@ -120,6 +142,7 @@ bool ReadFrame(GifFileType* gif, int transparentIndex, DecodedImage& image, std:
 }  // namespace
 
 bool DecodeGif(const std::uint8_t* data, std::size_t size, DecodedImage& out, std::string& error) {
+  DecodeBudgetScope budgetScope;
   if (!data || size < 13) {
     error = "not a GIF stream";
     return false;

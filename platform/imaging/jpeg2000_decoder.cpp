@@ -9,6 +9,7 @@
 
 #include <openjpeg.h>
 
+#include "platform/imaging/decode_budget.h"
 #include "platform/imaging/decoded_image.h"
 #include "platform/imaging/jpeg2000_header.h"
 
@@ -16,6 +17,24 @@ namespace platform::imaging {
 namespace {
 
 constexpr int kMaxComponents = 4;
+// What OpenJPEG keeps for every tile of the grid from the moment it reads the header (coding
+// parameters, and per component its coding style and tile-component record), measured on
+// OpenJPEG 2.5 with some room to spare.
+constexpr std::uint64_t kBytesPerTile = 8 << 10;
+constexpr std::uint64_t kBytesPerTileComponent = 4 << 10;
+
+// OpenJPEG's memory for the whole decode: the tile grid's records, 4 bytes for every sample
+// of every component, and, when there are several tiles, the samples of the tile being
+// decoded (a single tile is decoded in place).
+std::uint64_t LibraryMemoryEstimate(const Jpeg2000Header& header) {
+  const std::uint64_t width = header.width, height = header.height;
+  const std::uint64_t samples = width * height * header.components;
+  const std::uint64_t tileSamples =
+      header.tiles > 1 ? std::min<std::uint64_t>(header.tileWidth, width) *
+                             std::min<std::uint64_t>(header.tileHeight, height) * header.components
+                       : 0;
+  return header.tiles * (kBytesPerTile + kBytesPerTileComponent * header.components) + (samples + tileSamples) * 4;
+}
 
 struct Input {
   const std::uint8_t* data;
@@ -157,6 +176,8 @@ bool ToBgra(const opj_image_t& source, DecodedImage& image, std::string& error) 
 }  // namespace
 
 bool DecodeJpeg2000(const std::uint8_t* data, std::size_t size, DecodedImage& out, std::string& error) {
+  DecodeBudgetScope budgetScope;
+  DecodeBudget& budget = budgetScope.Budget();
   Jpeg2000Header header;
   if (!ReadJpeg2000Header(data, size, header)) {
     error = "not a JPEG 2000 stream";
@@ -174,6 +195,13 @@ bool DecodeJpeg2000(const std::uint8_t* data, std::size_t size, DecodedImage& ou
   // largest picture has pixels, so its memory stays within that of a picture at the limit.
   if (static_cast<std::uint64_t>(header.width) * header.height * header.components > kMaxPicturePixels) {
     error = "picture too large";
+    return false;
+  }
+  // OpenJPEG has no memory limit of its own: its need is estimated from the header and counted
+  // with the picture before it is given the file.
+  if (!budget.Reserve(LibraryMemoryEstimate(header)) ||
+      !budget.Reserve(static_cast<std::uint64_t>(header.width) * header.height * 4)) {
+    error = budget.Reason();
     return false;
   }
   std::unique_ptr<opj_codec_t, CodecCloser> codec(

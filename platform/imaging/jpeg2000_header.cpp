@@ -23,12 +23,19 @@ bool ReadSiz(const std::uint8_t* data, std::size_t size, Jpeg2000Header& header)
   const std::uint32_t xEnd = Be32(siz + 4), yEnd = Be32(siz + 8);
   const std::uint32_t xOrigin = Be32(siz + 12), yOrigin = Be32(siz + 16);
   const std::uint32_t tileWidth = Be32(siz + 20), tileHeight = Be32(siz + 24);
+  const std::uint32_t tileXOrigin = Be32(siz + 28), tileYOrigin = Be32(siz + 32);
   const std::uint16_t components = Be16(siz + 36);
   if (xEnd <= xOrigin || yEnd <= yOrigin || tileWidth == 0 || tileHeight == 0 || components == 0) return false;
+  if (tileXOrigin > xOrigin || tileYOrigin > yOrigin) return false;
   if (length != kSizFixedBytes + 3u * components || size < 4u + length) return false;
   header.width = xEnd - xOrigin;
   header.height = yEnd - yOrigin;
   header.components = components;
+  const std::uint64_t across = (static_cast<std::uint64_t>(xEnd - tileXOrigin) + tileWidth - 1) / tileWidth;
+  const std::uint64_t down = (static_cast<std::uint64_t>(yEnd - tileYOrigin) + tileHeight - 1) / tileHeight;
+  header.tiles = across * down;
+  header.tileWidth = tileWidth;
+  header.tileHeight = tileHeight;
   return true;
 }
 

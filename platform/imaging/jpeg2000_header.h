@@ -14,6 +14,9 @@ struct Jpeg2000Header {
   std::uint32_t width = 0;
   std::uint32_t height = 0;
   std::uint16_t components = 0;
+  std::uint32_t tileWidth = 0;
+  std::uint32_t tileHeight = 0;
+  std::uint64_t tiles = 0;  // tiles across times tiles down
 };
 
 // True for a bare codestream (SOC, SIZ) or a JP2 file (signature box) whose codestream box

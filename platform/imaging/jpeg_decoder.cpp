@@ -3,6 +3,8 @@
 // Warnings are never printed.
 #include "platform/imaging/jpeg_decoder.h"
 
+#include <algorithm>
+#include <climits>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -10,18 +12,21 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
+#include "platform/imaging/decode_budget.h"
+
 namespace platform::imaging {
 namespace {
 
-// Progressive files with more scans than this are hostile (real ones have a handful).
-constexpr int kMaxScans = 1000;
-// libjpeg's own working memory (coefficient buffers of progressive files).
-constexpr long kMaxLibraryMemory = static_cast<long>(kMaxPicturePixels * 8);
+// Progressive files with more scans than this are hostile (real ones have a dozen or so).
+constexpr int kMaxScans = 256;
+// Bytes of one 8 x 8 block of coefficients.
+constexpr std::uint64_t kBlockBytes = DCTSIZE2 * sizeof(JCOEF);
 
 struct ErrorManager {
   jpeg_error_mgr base;  // first, so libjpeg's pointer is ours
   std::jmp_buf escape;
   char message[JMSG_LENGTH_MAX];
+  DecodeBudget* budget;
 };
 
 [[noreturn]] void Escape(j_common_ptr cinfo) {
@@ -39,12 +44,32 @@ void OnMessage(j_common_ptr cinfo, int level) {
 
 void OnOutput(j_common_ptr) {}
 
+// Between rows and scans: too many scans, or the decode's CPU time is up.
 void OnProgress(j_common_ptr cinfo) {
   auto* decompress = reinterpret_cast<j_decompress_ptr>(cinfo);
   if (decompress->input_scan_number > kMaxScans) {
     cinfo->err->msg_code = JERR_BAD_SCAN_SCRIPT;
     Escape(cinfo);
   }
+  auto* manager = reinterpret_cast<ErrorManager*>(cinfo->err);
+  if (manager->budget->OutOfTime()) {
+    std::snprintf(manager->message, sizeof manager->message, "%s", manager->budget->Reason().c_str());
+    std::longjmp(manager->escape, 1);
+  }
+}
+
+// The whole-picture coefficient buffers that libjpeg keeps for a file of several scans
+// (progressive ones among them); 0 for a single scan, which is decoded row by row.
+std::uint64_t CoefficientBufferBytes(const jpeg_decompress_struct& cinfo) {
+  if (!jpeg_has_multiple_scans(const_cast<j_decompress_ptr>(&cinfo))) return 0;
+  std::uint64_t bytes = 0;
+  for (int c = 0; c < cinfo.num_components; ++c) {
+    const jpeg_component_info& component = cinfo.comp_info[c];
+    const std::uint64_t rows = (component.height_in_blocks + component.v_samp_factor - 1) /
+                               component.v_samp_factor * component.v_samp_factor;
+    bytes += static_cast<std::uint64_t>(component.width_in_blocks + component.h_samp_factor) * rows * kBlockBytes;
+  }
+  return bytes;
 }
 
 // CMYK as Adobe writes it (inverted: 255 is no ink), or plain; converted in place to B, G, R, A.
@@ -68,7 +93,8 @@ void CmykToBgra(std::uint8_t* pixels, std::size_t count, bool inverted) {
 // One libjpeg decompressor with our error handling; destroyed with the object.
 class Decompressor {
  public:
-  Decompressor() {
+  explicit Decompressor(DecodeBudget& budget) {
+    errors_.budget = &budget;
     cinfo_.err = jpeg_std_error(&errors_.base);
     errors_.base.error_exit = OnError;
     errors_.base.emit_message = OnMessage;
@@ -92,7 +118,7 @@ class Decompressor {
     if (setjmp(errors_.escape)) return false;
     jpeg_create_decompress(&cinfo_);
     created_ = true;
-    cinfo_.mem->max_memory_to_use = kMaxLibraryMemory;
+    cinfo_.mem->max_memory_to_use = LibraryMemory();
     cinfo_.progress = &progress_;
     jpeg_mem_src(&cinfo_, data, static_cast<unsigned long>(size));
     jpeg_read_header(&cinfo_, TRUE);
@@ -110,9 +136,14 @@ class Decompressor {
     return true;
   }
 
+  // Counts the coefficient buffers of a file of several scans against the budget.
+  bool ReserveCoefficients() { return errors_.budget->Reserve(CoefficientBufferBytes(cinfo_)); }
+
   // Decodes every row into the sink; CMYK rows are turned into B, G, R, A before they go.
   bool ReadRows(RowSink& sink) {
     if (setjmp(errors_.escape)) return false;
+    // libjpeg's own limit, over everything it allocates, is what the budget has left.
+    cinfo_.mem->max_memory_to_use = LibraryMemory() + static_cast<long>(CoefficientBufferBytes(cinfo_));
     jpeg_start_decompress(&cinfo_);
     while (cinfo_.output_scanline < cinfo_.output_height) {
       JSAMPROW row = sink.NextRow();
@@ -124,6 +155,14 @@ class Decompressor {
     return true;
   }
 
+  // A failure of libjpeg's memory manager at its limit counts against the budget.
+  void NoteMemoryFailure() {
+    const int code = errors_.base.msg_code;
+    if (code == JERR_NO_BACKING_STORE || code == JERR_OUT_OF_MEMORY || code == JERR_TFILE_CREATE) {
+      errors_.budget->MarkOverMemory();
+    }
+  }
+
 
  private:
   jpeg_decompress_struct cinfo_{};
@@ -131,6 +170,13 @@ class Decompressor {
   jpeg_progress_mgr progress_{};
   bool created_ = false;
   bool cmyk_ = false;
+
+  long LibraryMemory() const {
+    // At least a little, so that a nearly spent budget still fails inside libjpeg cleanly.
+    constexpr std::uint64_t kFloor = 1 << 20;
+    const std::uint64_t remaining = std::max(errors_.budget->Remaining(), kFloor);
+    return static_cast<long>(std::min<std::uint64_t>(remaining, LONG_MAX));
+  }
 };
 
 // True when an end-of-image marker follows the start of the compressed data. Inside
@@ -156,7 +202,8 @@ bool ReadJpegInfo(const std::uint8_t* data, std::size_t size, JpegInfo& info, st
     error = "not a JPEG stream";
     return false;
   }
-  Decompressor decompressor;
+  DecodeBudgetScope budgetScope;
+  Decompressor decompressor(budgetScope.Budget());
   if (!decompressor.ReadHeader(data, size)) {
     error = Reason("bad JPEG header", decompressor);
     return false;
@@ -164,6 +211,12 @@ bool ReadJpegInfo(const std::uint8_t* data, std::size_t size, JpegInfo& info, st
   auto& cinfo = decompressor.Info();
   if (!AcceptableSize(cinfo.image_width, cinfo.image_height)) {
     error = "picture too large";
+    return false;
+  }
+  // A file of several scans needs all its coefficients at once, whatever the output size.
+  if (CoefficientBufferBytes(cinfo) > budgetScope.Budget().Remaining()) {
+    budgetScope.Budget().MarkOverMemory();
+    error = budgetScope.Budget().Reason();
     return false;
   }
   if (!HasEndMarker(cinfo.src->next_input_byte, data + size)) {
@@ -204,7 +257,9 @@ bool DecodeJpegRows(const std::uint8_t* data, std::size_t size, int reduction, R
     error = "not a JPEG stream";
     return false;
   }
-  Decompressor decompressor;
+  DecodeBudgetScope budgetScope;
+  DecodeBudget& budget = budgetScope.Budget();
+  Decompressor decompressor(budget);
   if (!decompressor.ReadHeader(data, size)) {
     error = Reason("bad JPEG header", decompressor);
     return false;
@@ -214,16 +269,21 @@ bool DecodeJpegRows(const std::uint8_t* data, std::size_t size, int reduction, R
     error = "picture too large";
     return false;
   }
+  if (!decompressor.ReserveCoefficients()) {
+    error = budget.Reason();
+    return false;
+  }
   if (!decompressor.PrepareOutput(reduction)) {
     error = Reason("unsupported JPEG", decompressor);
     return false;
   }
   if (!sink.Begin(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height), false)) {
-    error = "out of memory";
+    error = budget.Exceeded() ? budget.Reason() : "out of memory";
     return false;
   }
   if (!decompressor.ReadRows(sink)) {
-    error = Reason("bad JPEG data", decompressor);
+    decompressor.NoteMemoryFailure();
+    error = budget.Exceeded() ? budget.Reason() : Reason("bad JPEG data", decompressor);
     return false;
   }
   return true;

@@ -11,23 +11,24 @@ bool StartsWith(const std::uint8_t* data, std::size_t size, const void* signatur
 
 std::uint16_t Le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 
-bool LooksLikePcx(const std::uint8_t* data, std::size_t size) {
-  if (size < 128 || data[0] != 0x0A) return false;
+bool LooksLikePcx(const std::uint8_t* data, std::size_t headSize, std::uint64_t size) {
+  if (size < 128 || headSize < 4 || data[0] != 0x0A) return false;
   const std::uint8_t version = data[1], encoding = data[2], bitsPerPlane = data[3];
   const bool knownVersion = version == 0 || version == 2 || version == 3 || version == 4 || version == 5;
   const bool knownDepth = bitsPerPlane == 1 || bitsPerPlane == 2 || bitsPerPlane == 4 || bitsPerPlane == 8;
   return knownVersion && encoding <= 1 && knownDepth;
 }
 
-bool HasTargaFooter(const std::uint8_t* data, std::size_t size) {
+bool HasTargaFooter(const std::uint8_t* tail, std::size_t tailSize, std::uint64_t size) {
   static constexpr char kFooter[] = "TRUEVISION-XFILE.";  // with its terminating zero: 18 bytes
-  return size >= 18 + 26 && std::memcmp(data + size - 18, kFooter, sizeof kFooter) == 0;
+  return size >= 18 + 26 && tailSize >= sizeof kFooter &&
+         std::memcmp(tail + tailSize - sizeof kFooter, kFooter, sizeof kFooter) == 0;
 }
 
 // A Targa header that is consistent in every field, with room for the pixels it promises
 // (compressed pictures: at least one byte).
-bool LooksLikeTga(const std::uint8_t* data, std::size_t size) {
-  if (size < 18) return false;
+bool LooksLikeTga(const std::uint8_t* data, std::size_t headSize, std::uint64_t size) {
+  if (size < 18 || headSize < 18) return false;
   const unsigned idLength = data[0], mapType = data[1], imageType = data[2];
   const unsigned mapLength = Le16(data + 5), mapEntryBits = data[7];
   const unsigned width = Le16(data + 12), height = Le16(data + 14), depth = data[16], descriptor = data[17];
@@ -51,9 +52,9 @@ bool LooksLikeTga(const std::uint8_t* data, std::size_t size) {
 }
 
 // A multi-byte integer of WBMP (7 bits a byte, high bit set on all but the last).
-bool ReadWbmpNumber(const std::uint8_t* data, std::size_t size, std::size_t& offset, std::uint32_t& value) {
+bool ReadWbmpNumber(const std::uint8_t* data, std::size_t headSize, std::size_t& offset, std::uint32_t& value) {
   value = 0;
-  for (int i = 0; i < 4 && offset < size; ++i) {
+  for (int i = 0; i < 4 && offset < headSize; ++i) {
     const std::uint8_t byte = data[offset++];
     value = (value << 7) | (byte & 0x7F);
     if (!(byte & 0x80)) return true;
@@ -62,11 +63,11 @@ bool ReadWbmpNumber(const std::uint8_t* data, std::size_t size, std::size_t& off
 }
 
 // Type 0, no extension headers, and exactly the bytes that width x height one-bit rows need.
-bool LooksLikeWbmp(const std::uint8_t* data, std::size_t size) {
-  if (size < 4 || data[0] != 0 || data[1] != 0) return false;
+bool LooksLikeWbmp(const std::uint8_t* data, std::size_t headSize, std::uint64_t size) {
+  if (size < 4 || headSize < 4 || data[0] != 0 || data[1] != 0) return false;
   std::size_t offset = 2;
   std::uint32_t width = 0, height = 0;
-  if (!ReadWbmpNumber(data, size, offset, width) || !ReadWbmpNumber(data, size, offset, height)) return false;
+  if (!ReadWbmpNumber(data, headSize, offset, width) || !ReadWbmpNumber(data, headSize, offset, height)) return false;
   if (width == 0 || height == 0) return false;
   const std::uint64_t rowBytes = (static_cast<std::uint64_t>(width) + 7) / 8;
   return size - offset == rowBytes * height;
@@ -75,6 +76,14 @@ bool LooksLikeWbmp(const std::uint8_t* data, std::size_t size) {
 }  // namespace
 
 PictureFormat DetectPictureFormat(const std::uint8_t* data, std::size_t size) {
+  if (!data) return PictureFormat::Unknown;
+  const std::size_t tailSize = size < kSignatureTailBytes ? size : kSignatureTailBytes;
+  return DetectPictureFormat(PictureSignature{data, size, size, data + size - tailSize, tailSize});
+}
+
+PictureFormat DetectPictureFormat(const PictureSignature& signature) {
+  const std::uint8_t* data = signature.head;
+  const std::size_t size = signature.headSize;
   if (!data) return PictureFormat::Unknown;
   static constexpr std::uint8_t kJpeg[] = {0xFF, 0xD8, 0xFF};
   static constexpr std::uint8_t kPng[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
@@ -103,9 +112,11 @@ PictureFormat DetectPictureFormat(const std::uint8_t* data, std::size_t size) {
   if (StartsWith(data, size, kJbig2, sizeof kJbig2)) return PictureFormat::Jbig;
   if (StartsWith(data, size, "BM", 2)) return PictureFormat::Bmp;
   if (StartsWith(data, size, kIco, sizeof kIco)) return PictureFormat::Ico;
-  if (LooksLikePcx(data, size)) return PictureFormat::Pcx;
-  if (HasTargaFooter(data, size) || LooksLikeTga(data, size)) return PictureFormat::Tga;
-  if (LooksLikeWbmp(data, size)) return PictureFormat::Wbmp;
+  if (LooksLikePcx(data, size, signature.size)) return PictureFormat::Pcx;
+  if (HasTargaFooter(signature.tail, signature.tailSize, signature.size) || LooksLikeTga(data, size, signature.size)) {
+    return PictureFormat::Tga;
+  }
+  if (LooksLikeWbmp(data, size, signature.size)) return PictureFormat::Wbmp;
   return PictureFormat::Unknown;
 }
 

@@ -1,6 +1,7 @@
 // PNG through libpng. libpng reports errors through our error function, which leaves by longjmp
 // to the step that called the library; the steps hold no C++ objects. Warnings are dropped.
 // Rows are read straight into the picture, already as B, G, R, A.
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +10,7 @@
 
 #include <png.h>
 
+#include "platform/imaging/decode_budget.h"
 #include "platform/imaging/png_decoder.h"
 
 namespace platform::imaging {
@@ -28,6 +30,7 @@ struct Context {
   std::jmp_buf escape;
   char message[128];
   Input input;
+  DecodeBudget* budget;
 };
 
 // libpng may format its message in a buffer of the frame that is about to be left: keep a copy.
@@ -39,6 +42,12 @@ struct Context {
 
 void OnWarning(png_structp, png_const_charp) {}
 
+// After each row (of each pass): the decode's CPU time.
+void OnRow(png_structp png, png_uint_32, int) {
+  auto* context = static_cast<Context*>(png_get_error_ptr(png));
+  if (context->budget->OutOfTime()) png_error(png, "over the decode time limit");
+}
+
 void ReadInput(png_structp png, png_bytep out, png_size_t length) {
   auto* context = static_cast<Context*>(png_get_error_ptr(png));
   Input& input = context->input;
@@ -49,9 +58,10 @@ void ReadInput(png_structp png, png_bytep out, png_size_t length) {
 
 class PngReader {
  public:
-  PngReader(const std::uint8_t* data, std::size_t size) {
+  PngReader(const std::uint8_t* data, std::size_t size, DecodeBudget& budget) {
     context_.message[0] = '\0';
     context_.input = Input{data, size, 0};
+    context_.budget = &budget;
   }
   ~PngReader() {
     if (png_) png_destroy_read_struct(&png_, info_ ? &info_ : nullptr, nullptr);
@@ -73,8 +83,9 @@ class PngReader {
     if (setjmp(context_.escape)) return false;
     png_set_read_fn(png_, nullptr, ReadInput);
     png_set_user_limits(png_, kMaxSide, kMaxSide);
-    png_set_chunk_malloc_max(png_, kMaxChunkBytes);
+    png_set_chunk_malloc_max(png_, std::min<std::uint64_t>(kMaxChunkBytes, context_.budget->Remaining()));
     png_set_chunk_cache_max(png_, kMaxCachedChunks);
+    png_set_read_status_fn(png_, OnRow);
     png_read_info(png_, info_);
     width_ = png_get_image_width(png_, info_);
     height_ = png_get_image_height(png_, info_);
@@ -178,25 +189,39 @@ bool Open(PngReader& reader, const std::uint8_t* data, std::size_t size, std::st
   return true;
 }
 
-// An interlaced picture arrives in passes: it is decoded whole, then handed on row by row.
-bool ReadInterlacedInto(PngReader& reader, RowSink& sink, std::string& error) {
+std::string DataFailure(const PngReader& reader, const DecodeBudget& budget) {
+  return budget.Exceeded() ? budget.Reason() : std::string("bad PNG data: ") + reader.Message();
+}
+
+// An interlaced picture arrives in passes, so it is decoded whole: straight into the sink when
+// the sink keeps the whole picture, else into a block of its own whose rows are then handed on.
+bool ReadInterlacedInto(PngReader& reader, RowSink& sink, DecodeBudget& budget, std::string& error) {
   const std::size_t rowBytes = static_cast<std::size_t>(reader.Width()) * 4;
-  PictureBytes whole;
+  PictureBytes own;
+  std::uint8_t* whole = sink.WholePicture();
   std::vector<png_bytep> rows;
   try {
-    whole.resize(rowBytes * reader.Height());
+    if (!whole) {
+      if (!budget.Reserve(static_cast<std::uint64_t>(rowBytes) * reader.Height())) {
+        error = budget.Reason();
+        return false;
+      }
+      own.resize(rowBytes * reader.Height());
+      whole = own.data();
+    }
     rows.resize(reader.Height());
   } catch (const std::bad_alloc&) {
     error = "out of memory";
     return false;
   }
-  for (std::size_t y = 0; y < rows.size(); ++y) rows[y] = whole.data() + y * rowBytes;
+  for (std::size_t y = 0; y < rows.size(); ++y) rows[y] = whole + y * rowBytes;
   if (!reader.ReadRows(rows.data())) {
-    error = std::string("bad PNG data: ") + reader.Message();
+    error = DataFailure(reader, budget);
     return false;
   }
   for (png_bytep row : rows) {
-    std::memcpy(sink.NextRow(), row, rowBytes);
+    std::uint8_t* target = sink.NextRow();
+    if (target != row) std::memcpy(target, row, rowBytes);
     sink.RowDone();
   }
   return true;
@@ -205,7 +230,8 @@ bool ReadInterlacedInto(PngReader& reader, RowSink& sink, std::string& error) {
 }  // namespace
 
 bool ReadPngInfo(const std::uint8_t* data, std::size_t size, PngInfo& info, std::string& error) {
-  PngReader reader(data, size);
+  DecodeBudgetScope budgetScope;
+  PngReader reader(data, size, budgetScope.Budget());
   if (!Open(reader, data, size, error)) return false;
   if (!ChunksComplete(data, size)) {
     error = "PNG data ends early";
@@ -217,15 +243,17 @@ bool ReadPngInfo(const std::uint8_t* data, std::size_t size, PngInfo& info, std:
 }
 
 bool DecodePngRows(const std::uint8_t* data, std::size_t size, RowSink& sink, std::string& error) {
-  PngReader reader(data, size);
+  DecodeBudgetScope budgetScope;
+  DecodeBudget& budget = budgetScope.Budget();
+  PngReader reader(data, size, budget);
   if (!Open(reader, data, size, error)) return false;
   if (!sink.Begin(static_cast<int>(reader.Width()), static_cast<int>(reader.Height()), reader.MayHaveAlpha())) {
-    error = "out of memory";
+    error = budget.Exceeded() ? budget.Reason() : "out of memory";
     return false;
   }
-  if (reader.Interlaced()) return ReadInterlacedInto(reader, sink, error);
+  if (reader.Interlaced()) return ReadInterlacedInto(reader, sink, budget, error);
   if (!reader.ReadRowsInto(sink)) {
-    error = std::string("bad PNG data: ") + reader.Message();
+    error = DataFailure(reader, budget);
     return false;
   }
   return true;

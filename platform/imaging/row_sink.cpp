@@ -2,10 +2,13 @@
 
 #include <new>
 
+#include "platform/imaging/decode_budget.h"
+
 namespace platform::imaging {
 
 bool ImageSink::Begin(int width, int height, bool mayHaveAlpha) {
   if (width <= 0 || height <= 0) return false;
+  if (!CurrentDecodeBudget().Reserve(static_cast<std::uint64_t>(width) * height * 4)) return false;
   try {
     image_.bgra.resize(static_cast<std::size_t>(width) * height * 4);
   } catch (const std::bad_alloc&) {

@@ -17,6 +17,10 @@ class RowSink {
   virtual std::uint8_t* NextRow() = 0;
   // The row given by NextRow is complete.
   virtual void RowDone() = 0;
+  // After Begin: the whole picture's rows (width * 4 bytes each, no padding) when the sink
+  // keeps them all in one block, so that a decoder that needs the whole picture at once can
+  // decode into it and then report every row done; else null.
+  virtual std::uint8_t* WholePicture() { return nullptr; }
 };
 
 // Collects the rows into a whole picture.
@@ -25,6 +29,7 @@ class ImageSink final : public RowSink {
   bool Begin(int width, int height, bool mayHaveAlpha) override;
   std::uint8_t* NextRow() override;
   void RowDone() override { ++rowsDone_; }
+  std::uint8_t* WholePicture() override { return image_.bgra.data(); }
 
   // The picture, once every row arrived (hasAlpha set from the pixels).
   bool Finish(DecodedImage& out);

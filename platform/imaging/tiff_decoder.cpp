@@ -12,13 +12,12 @@
 
 #include <tiffio.h>
 
+#include "platform/imaging/decode_budget.h"
 #include "platform/imaging/decoded_image.h"
 
 namespace platform::imaging {
 namespace {
 
-// The largest single allocation libtiff may make (one strip or tile of a picture at the limit).
-constexpr tmsize_t kMaxLibraryAllocation = static_cast<tmsize_t>(kMaxPicturePixels * 4);
 
 struct MemoryFile {
   const std::uint8_t* data;
@@ -76,10 +75,12 @@ struct TiffCloser {
   void operator()(TIFF* tiff) const { TIFFClose(tiff); }
 };
 
-std::unique_ptr<TIFF, TiffCloser> OpenInMemory(MemoryFile& file, Messages& messages) {
+// libtiff's largest single allocation (a strip or a tile) is what the budget has left.
+std::unique_ptr<TIFF, TiffCloser> OpenInMemory(MemoryFile& file, Messages& messages, const DecodeBudget& budget) {
   TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
   if (!options) return nullptr;
-  TIFFOpenOptionsSetMaxSingleMemAlloc(options, kMaxLibraryAllocation);
+  const std::uint64_t largest = std::min<std::uint64_t>(budget.Remaining(), static_cast<std::uint64_t>(INT64_MAX));
+  TIFFOpenOptionsSetMaxSingleMemAlloc(options, static_cast<tmsize_t>(std::max<std::uint64_t>(largest, 1)));
   TIFFOpenOptionsSetErrorHandlerExtR(options, OnError, &messages);
   TIFFOpenOptionsSetWarningHandlerExtR(options, OnWarning, nullptr);
   TIFF* tiff = TIFFClientOpenExt("picture", "r", &file, ReadFile, WriteFile, SeekFile, CloseFile, FileSize, MapFile,
@@ -118,6 +119,12 @@ bool RasterToBgra(std::uint8_t* pixels, std::size_t count) {
   return translucent;
 }
 
+// The largest strip or tile libtiff reads at once, decoded.
+std::uint64_t LargestBlockBytes(TIFF* tiff) {
+  return TIFFIsTiled(tiff) ? static_cast<std::uint64_t>(TIFFTileSize64(tiff))
+                           : static_cast<std::uint64_t>(TIFFStripSize64(tiff));
+}
+
 }  // namespace
 
 bool DecodeTiff(const std::uint8_t* data, std::size_t size, DecodedImage& out, std::string& error) {
@@ -125,9 +132,11 @@ bool DecodeTiff(const std::uint8_t* data, std::size_t size, DecodedImage& out, s
     error = "not a TIFF stream";
     return false;
   }
+  DecodeBudgetScope budgetScope;
+  DecodeBudget& budget = budgetScope.Budget();
   MemoryFile file{data, size, 0};
   Messages messages{};
-  auto tiff = OpenInMemory(file, messages);
+  auto tiff = OpenInMemory(file, messages, budget);
   if (!tiff) {
     error = std::string("bad TIFF header: ") + messages.lastError;
     return false;
@@ -148,6 +157,11 @@ bool DecodeTiff(const std::uint8_t* data, std::size_t size, DecodedImage& out, s
   }
   DecodedImage image;
   const std::size_t count = static_cast<std::size_t>(width) * height;
+  // The raster, and one strip or tile that libtiff decodes into a buffer of its own.
+  if (!budget.Reserve(static_cast<std::uint64_t>(count) * 4) || !budget.Reserve(LargestBlockBytes(tiff.get()))) {
+    error = budget.Reason();
+    return false;
+  }
   try {
     image.bgra.resize(count * 4);
   } catch (const std::bad_alloc&) {

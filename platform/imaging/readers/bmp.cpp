@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/imaging/decode_budget.h"
 #include "platform/imaging/decoded_image.h"
 #include "platform/imaging/readers/byte_reader.h"
 #include "platform/imaging/readers/dib.h"
@@ -15,6 +16,7 @@ constexpr std::size_t kFileHeaderSize = 14;
 }  // namespace
 
 bool DecodeBmp(const std::uint8_t* data, std::size_t size, DecodedImage& out, std::string& error) {
+  DecodeBudgetScope budgetScope;  // unless the caller's is open
   using namespace readers;
   return GuardedDecode(out, error, [&] {
     if (size < kFileHeaderSize) return Fail(error, "BMP: truncated file header");

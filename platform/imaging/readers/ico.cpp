@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/imaging/decode_budget.h"
 #include "platform/imaging/decoded_image.h"
 #include "platform/imaging/readers/byte_reader.h"
 #include "platform/imaging/readers/dib.h"
@@ -76,6 +77,7 @@ bool IsPng(const std::uint8_t* data, std::size_t size) {
 }  // namespace
 
 bool DecodeIco(const std::uint8_t* data, std::size_t size, DecodedImage& out, std::string& error) {
+  DecodeBudgetScope budgetScope;  // unless the caller's is open
   return readers::GuardedDecode(out, error, [&] {
     ByteReader in(data, size);
     IconEntry entry;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/imaging/decode_budget.h"
 #include "platform/imaging/decoded_image.h"
 #include "platform/imaging/readers/byte_reader.h"
 #include "platform/imaging/readers/pcx_scan_line_reader.h"
@@ -133,6 +134,7 @@ void ConvertLine(const PcxHeader& header, const std::uint8_t* line, const std::a
 }  // namespace
 
 bool DecodePcx(const std::uint8_t* data, std::size_t size, DecodedImage& out, std::string& error) {
+  DecodeBudgetScope budgetScope;  // unless the caller's is open
   return readers::GuardedDecode(out, error, [&] {
     PcxHeader header;
     if (!ReadHeader(data, size, header, error)) return false;

@@ -9,6 +9,7 @@
 #include <exception>
 #include <string>
 
+#include "platform/imaging/decode_budget.h"
 #include "platform/imaging/decoded_image.h"
 
 namespace platform::imaging::readers {
@@ -33,6 +34,8 @@ inline std::uint8_t Expand5(unsigned value) { return static_cast<std::uint8_t>((
 // run-length bitmaps, which paint their background first.
 inline bool AllocatePicture(std::uint64_t width, std::uint64_t height, DecodedImage& out, std::string& error) {
   if (!AcceptableSize(width, height)) return Fail(error, "picture size out of range");
+  DecodeBudget& budget = CurrentDecodeBudget();
+  if (!budget.Reserve(width * height * 4)) return Fail(error, budget.Reason().c_str());
   out.width = static_cast<int>(width);
   out.height = static_cast<int>(height);
   out.hasAlpha = false;

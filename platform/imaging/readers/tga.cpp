@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/imaging/decode_budget.h"
 #include "platform/imaging/decoded_image.h"
 #include "platform/imaging/readers/byte_reader.h"
 #include "platform/imaging/readers/picture_builder.h"
@@ -120,6 +121,7 @@ bool DecodePixels(ByteReader& in, const TgaHeader& header, const readers::TgaCol
 }  // namespace
 
 bool DecodeTga(const std::uint8_t* data, std::size_t size, DecodedImage& out, std::string& error) {
+  DecodeBudgetScope budgetScope;  // unless the caller's is open
   return readers::GuardedDecode(out, error, [&] {
     ByteReader in(data, size);
     TgaHeader header;

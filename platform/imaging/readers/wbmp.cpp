@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/imaging/decode_budget.h"
 #include "platform/imaging/decoded_image.h"
 #include "platform/imaging/readers/byte_reader.h"
 #include "platform/imaging/readers/picture_builder.h"
@@ -31,6 +32,7 @@ bool ReadMultiByte(ByteReader& in, std::uint32_t& value) {
 }  // namespace
 
 bool DecodeWbmp(const std::uint8_t* data, std::size_t size, DecodedImage& out, std::string& error) {
+  DecodeBudgetScope budgetScope;  // unless the caller's is open
   return readers::GuardedDecode(out, error, [&] {
     ByteReader in(data, size);
     std::uint32_t type = 0;
