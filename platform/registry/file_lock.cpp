@@ -8,7 +8,7 @@
 namespace platform::registry {
 
 bool FileLock::Acquire(const std::string& lockPath) {
-  UniqueFd fd(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+  UniqueFd fd(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600));
   if (!fd.Valid()) return false;
   while (::flock(fd.Get(), LOCK_EX) != 0) {
     if (errno != EINTR) return false;

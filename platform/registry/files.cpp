@@ -1,5 +1,6 @@
 #include "platform/registry/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -7,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace platform::registry {
@@ -35,6 +37,17 @@ bool WriteAll(int fd, std::string_view content) {
   }
   return true;
 }
+
+constexpr char kTemporaryMark[] = ".tmp-";
+constexpr std::size_t kTemporaryRandomBytes = 6;  // the XXXXXX of mkostemp
+constexpr int kMaxLinkHops = 40;
+
+std::string NameOf(const std::string& path, const std::string& directory) {
+  return path.substr(directory == "/" ? 1 : directory.size() + 1);
+}
+
+// The hidden temporary name of a write of the file `name`, without its random part.
+std::string TemporaryPrefix(const std::string& name) { return "." + name + kTemporaryMark; }
 
 bool SyncDirectory(const std::string& directory) {
   UniqueFd fd(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -86,7 +99,7 @@ bool ReadToEnd(int fd, std::string& text) {
 
 UniqueFd WriteFileAtomically(const std::string& path, std::string_view content) {
   std::string directory = DirectoryOf(path);
-  std::string temporary = directory + "/." + path.substr(directory.size() + 1) + ".tmp-XXXXXX";
+  std::string temporary = directory + "/" + TemporaryPrefix(NameOf(path, directory)) + "XXXXXX";
   UniqueFd fd(::mkostemp(temporary.data(), O_CLOEXEC));
   if (!fd.Valid()) return UniqueFd();
   bool written = WriteAll(fd.Get(), content) && ::fsync(fd.Get()) == 0 &&
@@ -99,6 +112,42 @@ UniqueFd WriteFileAtomically(const std::string& path, std::string_view content) 
   }
   SyncDirectory(directory);
   return fd;
+}
+
+}  // namespace platform::registry
+
+namespace platform::registry {
+
+void RemoveStaleTemporaries(const std::string& path) {
+  const std::string directory = DirectoryOf(path);
+  const std::string prefix = TemporaryPrefix(NameOf(path, directory));
+  DIR* folder = ::opendir(directory.c_str());
+  if (!folder) return;
+  while (const dirent* entry = ::readdir(folder)) {
+    const std::size_t length = std::strlen(entry->d_name);
+    if (length != prefix.size() + kTemporaryRandomBytes || std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) != 0) {
+      continue;
+    }
+    struct stat status;
+    if (::fstatat(::dirfd(folder), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode)) {
+      ::unlinkat(::dirfd(folder), entry->d_name, 0);
+    }
+  }
+  ::closedir(folder);
+}
+
+std::string WriteTargetOf(const std::string& path) {
+  std::string current = path;
+  for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+    struct stat status;
+    if (::lstat(current.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return current;
+    std::vector<char> target(static_cast<std::size_t>(status.st_size > 0 ? status.st_size : 255) + 1);
+    const ssize_t length = ::readlink(current.c_str(), target.data(), target.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= target.size()) return path;
+    std::string next(target.data(), static_cast<std::size_t>(length));
+    current = next.front() == '/' ? next : DirectoryOf(current) + "/" + next;
+  }
+  return path;
 }
 
 }  // namespace platform::registry

@@ -26,5 +26,12 @@ bool ReadToEnd(int fd, std::string& text);
 // over `path`, the folder flushed. Answers the new file, still open, or an invalid
 // descriptor with errno set.
 UniqueFd WriteFileAtomically(const std::string& path, std::string_view content);
+// Removes the temporary files that writes of `path` interrupted by a crash or a kill left in
+// its folder. Only safe under the lock that every writer of `path` holds.
+void RemoveStaleTemporaries(const std::string& path);
+// Where a write of `path` must go so that a symbolic link there stays a link: the path at the
+// end of the chain of links (relative links taken from their own folder), or `path` itself
+// when it is no link. A chain that loops or is too long answers `path`.
+std::string WriteTargetOf(const std::string& path);
 
 }  // namespace platform::registry

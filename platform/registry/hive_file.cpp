@@ -69,7 +69,12 @@ LONG HiveFile::Update(const Change& change) {
   Hive changed = *hive_;
   ChangeResult result = change(changed);
   if (result.status != ERROR_SUCCESS || !result.modified) return result.status;
-  UniqueFd written = WriteFileAtomically(path_, FormatHive(changed, rootName_));
+  // A settings file kept as a link (to a folder of managed dotfiles) is replaced at its
+  // target, so that the link stays and the target gets the values.
+  const std::string target = WriteTargetOf(path_);
+  RemoveStaleTemporaries(target);
+  if (target != path_) RemoveStaleTemporaries(path_);
+  UniqueFd written = WriteFileAtomically(target, FormatHive(changed, rootName_));
   struct stat status;
   if (!written.Valid() || ::fstat(written.Get(), &status) != 0) return ERROR_REGISTRY_IO_FAILED;
   KeepParsed(std::move(changed), IdentityOf(status), std::move(written));
@@ -95,7 +100,8 @@ void HiveFile::RefreshLocked(FileLock* heldLock) {
 }
 
 HiveFile::LoadOutcome HiveFile::LoadFile(const FileIdentity& seen, FileLock* heldLock) {
-  UniqueFd file(::open(path_.c_str(), O_RDONLY | O_CLOEXEC));
+  // Not blocking: a FIFO in the file's place must not stall the program.
+  UniqueFd file(::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   struct stat status;
   if (!file.Valid()) {
     if (errno == ENOENT) return LoadOutcome::kFileReplaced;

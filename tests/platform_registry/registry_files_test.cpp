@@ -1,8 +1,11 @@
 // The hive files shared between processes: persistence, concurrent writers, hand edits and
-// damaged files.
+// damaged files; special files, interrupted writes and linked files in the hive's place.
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "tests/platform_registry/registry_test_support.h"
@@ -157,6 +160,89 @@ TEST_F(FilesTest, DamagedFileIsMovedAsideAndCountsAsEmpty) {
   EXPECT_EQ(QueryBytes(key, "Fit"), (std::vector<BYTE>{1, 0, 0, 0}));
   EXPECT_EQ(asideFiles().size(), 2u);
   RegCloseKey(key);
+}
+
+}  // namespace
+
+namespace {
+
+using SettingsFileSafetyTest = RegistryTest;
+
+// A watchdog for the tests below: a blocked registry call fails the test instead of hanging it.
+template <typename Body>
+bool FinishesWithin(int seconds, Body body) {
+  pid_t child = StartChild([&] { return body(); });
+  for (int waited = 0; waited < seconds * 100; ++waited) {
+    int status = 0;
+    if (::waitpid(child, &status, WNOHANG) == child) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    ::usleep(10000);
+  }
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  return false;
+}
+
+TEST_F(SettingsFileSafetyTest, FifoInPlaceOfTheSettingsFileNeverBlocks) {
+  std::filesystem::create_directories(ConfigHome() + "/vellora");
+  ASSERT_EQ(::mkfifo(UserHivePath().c_str(), 0600), 0);
+  EXPECT_TRUE(FinishesWithin(20, [] {
+    HKEY key = nullptr;
+    DWORD value = 0, size = sizeof value;
+    // Reading finds nothing; the FIFO is neither read nor replaced.
+    const bool opened = RegOpenKeyEx(HKEY_CURRENT_USER, "SOFTWARE\\Corvane\\Vellora", 0, KEY_READ, &key) ==
+                        ERROR_SUCCESS;
+    if (opened) RegQueryValueEx(key, "Interval", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size);
+    HKEY written = nullptr;
+    RegCreateKeyEx(HKEY_CURRENT_USER, "SOFTWARE\\Corvane\\Vellora", 0, nullptr, REG_OPTION_NON_VOLATILE,
+                   KEY_ALL_ACCESS, nullptr, &written, nullptr);
+    return true;
+  }));
+  struct stat status;
+  ASSERT_EQ(::lstat(UserHivePath().c_str(), &status), 0);
+  EXPECT_TRUE(S_ISFIFO(status.st_mode));
+}
+
+TEST_F(SettingsFileSafetyTest, StaleTemporaryFilesOfInterruptedWritesAreRemoved) {
+  const std::string folder = ConfigHome() + "/vellora";
+  WriteText(folder + "/.user.reg.tmp-AbC123", "half a file");
+  WriteText(folder + "/.user.reg.tmp-zz9Yx0", "");
+  WriteText(folder + "/.user.reg.tmp-notmine", "kept: not a name of ours");
+  WriteText(folder + "/.machine.reg.tmp-Q1w2E3", "kept: another file's write");
+  HKEY key = CreateKey(HKEY_CURRENT_USER, "SOFTWARE\\Corvane\\Vellora");
+  ASSERT_EQ(SetDword(key, "Interval", 5), ERROR_SUCCESS);
+  RegCloseKey(key);
+  std::vector<std::string> names = FilesIn(folder);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{".machine.reg.tmp-Q1w2E3", ".user.reg.tmp-notmine", "user.reg",
+                                             "user.reg.lock"}));
+}
+
+TEST_F(SettingsFileSafetyTest, LinkedSettingsFileIsWrittenThroughAndStaysALink) {
+  // A relative link into another folder, as dotfile managers make them.
+  const std::string dotfiles = ConfigHome() + "/dotfiles";
+  std::filesystem::remove_all(dotfiles);
+  WriteText(dotfiles + "/vellora-user.reg", "");
+  std::filesystem::create_directories(ConfigHome() + "/vellora");
+  ASSERT_EQ(::symlink("../dotfiles/vellora-user.reg", UserHivePath().c_str()), 0);
+  WriteText(dotfiles + "/.vellora-user.reg.tmp-k1l2m3", "left by a killed write");
+
+  HKEY key = CreateKey(HKEY_CURRENT_USER, "SOFTWARE\\Corvane\\Vellora");
+  ASSERT_EQ(SetString(key, "Path of Wallpaper", "/pictures"), ERROR_SUCCESS);
+  ASSERT_EQ(SetDword(key, "Interval", 7), ERROR_SUCCESS);
+  RegCloseKey(key);
+
+  struct stat status;
+  ASSERT_EQ(::lstat(UserHivePath().c_str(), &status), 0);
+  EXPECT_TRUE(S_ISLNK(status.st_mode)) << "the link was replaced by a file";
+  const std::string target = ReadText(dotfiles + "/vellora-user.reg");
+  EXPECT_NE(target.find("/pictures"), std::string::npos) << target;
+  EXPECT_EQ(FilesIn(dotfiles), std::vector<std::string>{"vellora-user.reg"}) << "temporary files left behind";
+
+  HKEY reread = nullptr;
+  ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "SOFTWARE\\Corvane\\Vellora", 0, KEY_READ, &reread), ERROR_SUCCESS);
+  EXPECT_EQ(QueryBytes(reread, "Interval"), (std::vector<BYTE>{7, 0, 0, 0}));
+  RegCloseKey(reread);
+  std::filesystem::remove_all(dotfiles);
 }
 
 }  // namespace
