@@ -4,14 +4,10 @@
 
 // The two blends carry every frame of the fade and the fog. On x86-64 each is built twice, for
 // the baseline instruction set and for AVX2 (twice the bytes a vector instruction handles), and
-// the processor's own choice is made once when the program loads.
-#if defined(__x86_64__) && defined(__has_attribute)
-#if __has_attribute(target_clones)
-#define VELLORA_BLEND_CLONES __attribute__((target_clones("default", "avx2")))
-#endif
-#endif
-#ifndef VELLORA_BLEND_CLONES
-#define VELLORA_BLEND_CLONES
+// the processor's choice is made at the first call, in plain code: no resolver runs while the
+// program is being loaded, before a sanitizer's runtime is ready.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define VELLORA_BLEND_AVX2 1
 #endif
 
 namespace transitions::blend {
@@ -106,10 +102,11 @@ void CarryFourthBytes(const Byte* __restrict oldEntries, Byte* __restrict newEnt
   for (std::size_t i = 0; i < pixels; ++i) newEntries[4 * i + 3] = oldEntries[4 * i + 3];
 }
 
+namespace {
+
 // The sums stay below 65536, so 16-bit lanes hold them exactly.
-VELLORA_BLEND_CLONES
-void BlendUniform(const Byte* __restrict oldBytes, const Byte* __restrict newBytes, Byte* __restrict out,
-                  std::size_t count, unsigned oldWeight) {
+[[gnu::always_inline]] inline void BlendUniformLoop(const Byte* __restrict oldBytes, const Byte* __restrict newBytes,
+                                                    Byte* __restrict out, std::size_t count, unsigned oldWeight) {
   const Word weightOld = static_cast<Word>(oldWeight);
   const Word weightNew = static_cast<Word>(256 - oldWeight);
   for (std::size_t i = 0; i < count; ++i) {
@@ -118,15 +115,74 @@ void BlendUniform(const Byte* __restrict oldBytes, const Byte* __restrict newByt
   }
 }
 
-VELLORA_BLEND_CLONES
-void BlendWeighted(const Byte* __restrict oldBytes, const Byte* __restrict newBytes,
-                   const Word* __restrict newWeights, Byte* __restrict out, std::size_t count) {
+[[gnu::always_inline]] inline void BlendWeightedLoop(const Byte* __restrict oldBytes, const Byte* __restrict newBytes,
+                                                     const Word* __restrict newWeights, Byte* __restrict out,
+                                                     std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) {
     const Word weightNew = newWeights[i];
     const Word weightOld = static_cast<Word>(256 - weightNew);
     const Word sum = static_cast<Word>(oldBytes[i] * weightOld + newBytes[i] * weightNew);
     out[i] = static_cast<Byte>(sum >> 8);
   }
+}
+
+using UniformBlend = void (*)(const Byte*, const Byte*, Byte*, std::size_t, unsigned);
+using WeightedBlend = void (*)(const Byte*, const Byte*, const Word*, Byte*, std::size_t);
+
+void BlendUniformBaseline(const Byte* oldBytes, const Byte* newBytes, Byte* out, std::size_t count,
+                          unsigned oldWeight) {
+  BlendUniformLoop(oldBytes, newBytes, out, count, oldWeight);
+}
+
+void BlendWeightedBaseline(const Byte* oldBytes, const Byte* newBytes, const Word* newWeights, Byte* out,
+                           std::size_t count) {
+  BlendWeightedLoop(oldBytes, newBytes, newWeights, out, count);
+}
+
+#ifdef VELLORA_BLEND_AVX2
+[[gnu::target("avx2")]] void BlendUniformAvx2(const Byte* oldBytes, const Byte* newBytes, Byte* out,
+                                              std::size_t count, unsigned oldWeight) {
+  BlendUniformLoop(oldBytes, newBytes, out, count, oldWeight);
+}
+
+[[gnu::target("avx2")]] void BlendWeightedAvx2(const Byte* oldBytes, const Byte* newBytes, const Word* newWeights,
+                                               Byte* out, std::size_t count) {
+  BlendWeightedLoop(oldBytes, newBytes, newWeights, out, count);
+}
+
+bool HasAvx2() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2");
+}
+#endif
+
+// Chosen once, at the first blend (a thread-safe local static).
+UniformBlend ChosenUniformBlend() {
+#ifdef VELLORA_BLEND_AVX2
+  if (HasAvx2()) return BlendUniformAvx2;
+#endif
+  return BlendUniformBaseline;
+}
+
+WeightedBlend ChosenWeightedBlend() {
+#ifdef VELLORA_BLEND_AVX2
+  if (HasAvx2()) return BlendWeightedAvx2;
+#endif
+  return BlendWeightedBaseline;
+}
+
+}  // namespace
+
+void BlendUniform(const Byte* __restrict oldBytes, const Byte* __restrict newBytes, Byte* __restrict out,
+                  std::size_t count, unsigned oldWeight) {
+  static const UniformBlend blend = ChosenUniformBlend();
+  blend(oldBytes, newBytes, out, count, oldWeight);
+}
+
+void BlendWeighted(const Byte* __restrict oldBytes, const Byte* __restrict newBytes,
+                   const Word* __restrict newWeights, Byte* __restrict out, std::size_t count) {
+  static const WeightedBlend blend = ChosenWeightedBlend();
+  blend(oldBytes, newBytes, newWeights, out, count);
 }
 
 }  // namespace transitions::blend

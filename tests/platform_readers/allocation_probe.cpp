@@ -1,5 +1,7 @@
 // Replaces the global operator new of this test program so that a probe can see how large a
-// block a decoder asks for before it fails.
+// block a decoder asks for before it fails. Every form that allocates with malloc is replaced,
+// the nothrow ones included, so that each block is freed by the matching delete (a sanitizer
+// reports a block from its own new that reaches this free).
 #include "allocation_probe.h"
 
 #include <atomic>
@@ -25,6 +27,13 @@ void* operator new(std::size_t size) {
 }
 
 void* operator new[](std::size_t size) { return ::operator new(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  Note(size);
+  return std::malloc(size == 0 ? 1 : size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return ::operator new(size, tag); }
+void operator delete(void* block, const std::nothrow_t&) noexcept { std::free(block); }
+void operator delete[](void* block, const std::nothrow_t&) noexcept { std::free(block); }
 void operator delete(void* block) noexcept { std::free(block); }
 void operator delete[](void* block) noexcept { std::free(block); }
 void operator delete(void* block, std::size_t) noexcept { std::free(block); }
