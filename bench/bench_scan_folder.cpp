@@ -1,5 +1,7 @@
-// Rebuilding the picture list from a large tree: 100 000 empty picture files in nested
-// folders under /tmp, listed By Name and in Random order. The tree is removed at the end.
+// Rebuilding the picture list from large trees: 10 000, 100 000 and 1 000 000 empty picture
+// files in nested folders under /tmp, listed By Name and in Random order. Each tree is made at
+// its first use and removed at the end. The scan should grow in proportion to the count.
+// Options: --sizes=10000,100000 limits the trees made (default: all three).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -7,8 +9,12 @@
 
 #include <clocale>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <map>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/settings.h"
 #include "engine/picture_list.h"
@@ -17,64 +23,85 @@ namespace {
 
 constexpr int kTopFolders = 20;
 constexpr int kSubfolders = 10;
-constexpr int kFilesPerSubfolder = 490;
-constexpr int kFilesPerTopFolder = 100;  // 20 * (10 * 490 + 100) = 100 000 files
 const char* const kExtensions[] = {".jpg", ".PNG", ".gif", ".bmp"};
 
 std::string g_root;
+std::map<long, std::string> g_trees;  // file count -> picture folder
 
 void AddEmptyFile(const std::string& path) {
   const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
   if (fd >= 0) ::close(fd);
 }
 
-// Every folder also holds one text file that the walk passes over.
-void BuildTree() {
-  char pattern[] = "/tmp/vellora-bench-scan-XXXXXX";
-  g_root = ::mkdtemp(pattern);
-  ::setenv("XDG_CONFIG_HOME", (g_root + "/config").c_str(), 1);  // the stored index stays here
-  const std::string pictures = g_root + "/pictures/";
-  int made = 0;
+// `count` picture files: a tenth of a percent in each top folder, the rest spread over its
+// subfolders. Every folder also holds one text file that the walk passes over.
+const std::string& TreeOf(long count) {
+  auto found = g_trees.find(count);
+  if (found != g_trees.end()) return found->second;
+  const std::string pictures = g_root + "/pictures-" + std::to_string(count) + "/";
+  const long perTop = count / 1000;
+  const long perSubfolder = (count / kTopFolders - perTop) / kSubfolders;
+  long made = 0;
   for (int top = 0; top < kTopFolders; ++top) {
     const std::string topFolder = pictures + "album " + std::to_string(top) + "/";
     std::filesystem::create_directories(topFolder);
     AddEmptyFile(topFolder + "notes.txt");
-    for (int f = 0; f < kFilesPerTopFolder; ++f, ++made) {
+    for (long f = 0; f < perTop; ++f, ++made) {
       AddEmptyFile(topFolder + "cover " + std::to_string(f) + kExtensions[made % 4]);
     }
     for (int sub = 0; sub < kSubfolders; ++sub) {
       const std::string subFolder = topFolder + "roll " + std::to_string(sub) + "/";
       std::filesystem::create_directories(subFolder);
       AddEmptyFile(subFolder + "notes.txt");
-      for (int f = 0; f < kFilesPerSubfolder; ++f, ++made) {
+      for (long f = 0; f < perSubfolder; ++f, ++made) {
         AddEmptyFile(subFolder + "IMG_" + std::to_string(f) + kExtensions[made % 4]);
       }
     }
   }
+  return g_trees[count] = pictures;
 }
 
-void ScanWithOrder(benchmark::State& state, int order) {
+void BM_ScanFolder(benchmark::State& state) {
   CSettings settings;
-  settings.order = order;
+  settings.order = static_cast<int>(state.range(0));
+  const std::string folder = TreeOf(state.range(1));
   CPictureList list(settings);
-  const std::string folder = g_root + "/pictures";
   for (auto _ : state) {
     if (!list.ScanFolder(folder.c_str())) state.SkipWithError("nothing found");
   }
   state.counters["pictures"] = static_cast<double>(list.PictureCount());
+  state.SetLabel(settings.order == 0 ? "By Name" : "Random");
 }
 
-void BM_ScanFolderByName(benchmark::State& state) { ScanWithOrder(state, 0); }
-void BM_ScanFolderRandom(benchmark::State& state) { ScanWithOrder(state, 1); }
-
-BENCHMARK(BM_ScanFolderByName)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_ScanFolderRandom)->Unit(benchmark::kMillisecond)->Iterations(5);
+std::vector<long> Sizes(int& argc, char** argv) {
+  std::vector<long> sizes = {10000, 100000, 1000000};
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--sizes=", 8) != 0) continue;
+    sizes.clear();
+    std::stringstream list(argv[i] + 8);
+    for (std::string item; std::getline(list, item, ',');) sizes.push_back(std::stol(item));
+    for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
+    --argc;
+    break;
+  }
+  return sizes;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
-  BuildTree();
+  char pattern[] = "/tmp/vellora-bench-scan-XXXXXX";
+  g_root = ::mkdtemp(pattern);
+  ::setenv("XDG_CONFIG_HOME", (g_root + "/config").c_str(), 1);  // the stored index stays here
+  for (long size : Sizes(argc, argv)) {
+    for (int order : {0, 1}) {
+      benchmark::RegisterBenchmark("BM_ScanFolder", BM_ScanFolder)
+          ->Args({order, size})
+          ->Unit(benchmark::kMillisecond)
+          ->Iterations(size >= 1000000 ? 2 : 5);
+    }
+  }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -26,14 +26,6 @@ bool FolderStatus(DIR* dir, const dirent& entry, struct stat& status) {
   return S_ISDIR(status.st_mode);
 }
 
-// Whether the entry is a folder, without asking the file system when the listing says.
-bool IsFolderEntry(DIR* dir, const dirent& entry) {
-  if (entry.d_type == DT_DIR) return true;
-  if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) return false;
-  struct stat status;
-  return FolderStatus(dir, entry, status);
-}
-
 // A path of `length` bytes fits the 260-byte buffers with its terminator.
 bool FitsPathBuffer(std::size_t length) { return length < kWalkPathBufferSize; }
 
@@ -63,11 +55,12 @@ bool CFolderWalker::Walk(const char* folder, const char* pattern) {
 }
 
 bool CFolderWalker::WalkFolder(std::string& folder, const char* pattern) {
-  if (!VisitFiles(folder, pattern)) return false;
-  return VisitSubfolders(folder, pattern);
+  std::vector<Subfolder> subfolders;
+  if (!VisitFiles(folder, pattern, subfolders)) return false;
+  return VisitSubfolders(folder, pattern, subfolders);
 }
 
-bool CFolderWalker::VisitFiles(std::string& folder, const char* pattern) {
+bool CFolderWalker::VisitFiles(std::string& folder, const char* pattern, std::vector<Subfolder>& subfolders) {
   DIR* dir = ::opendir(folder.c_str());
   if (!dir) return true;
   const std::size_t folderLength = folder.size();
@@ -75,9 +68,17 @@ bool CFolderWalker::VisitFiles(std::string& folder, const char* pattern) {
   while (goOn) {
     const dirent* entry = ::readdir(dir);
     if (!entry) break;
-    if (!NameMatchesPattern(entry->d_name, pattern) || IsFolderEntry(dir, *entry)) continue;
-    if (!FitsPathBuffer(folderLength + std::strlen(entry->d_name))) continue;
-    folder.append(entry->d_name);
+    if (IsDotEntry(entry->d_name)) continue;
+    const std::size_t nameLength = std::strlen(entry->d_name);
+    struct stat status;
+    if (FolderStatus(dir, *entry, status)) {
+      if (FitsPathBuffer(folderLength + nameLength + 1)) {
+        subfolders.push_back(Subfolder{entry->d_name, status.st_dev, status.st_ino});
+      }
+      continue;
+    }
+    if (!NameMatchesPattern(entry->d_name, pattern) || !FitsPathBuffer(folderLength + nameLength)) continue;
+    folder.append(entry->d_name, nameLength);
     goOn = OnFile(folder.c_str());
     folder.resize(folderLength);
   }
@@ -85,24 +86,14 @@ bool CFolderWalker::VisitFiles(std::string& folder, const char* pattern) {
   return goOn;
 }
 
-bool CFolderWalker::VisitSubfolders(std::string& folder, const char* pattern) {
-  DIR* dir = ::opendir(folder.c_str());
-  if (!dir) return true;
-  bool goOn = true;
-  while (goOn) {
-    const dirent* entry = ::readdir(dir);
-    if (!entry) break;
-    if (IsDotEntry(entry->d_name)) continue;
-    struct stat status;
-    if (!FolderStatus(dir, *entry, status)) continue;
-    if (!FitsPathBuffer(folder.size() + std::strlen(entry->d_name) + 1)) continue;
-    if (!MarkEntered(status.st_dev, status.st_ino)) continue;  // reached before: a link back
-    std::string subfolder = folder + entry->d_name + '/';
+bool CFolderWalker::VisitSubfolders(std::string& folder, const char* pattern, const std::vector<Subfolder>& subfolders) {
+  for (const Subfolder& entry : subfolders) {
+    if (!MarkEntered(entry.device, entry.inode)) continue;  // reached before: a link back
+    std::string subfolder = folder + entry.name + '/';
     OnFolder(subfolder.c_str(), folder.c_str());
-    goOn = WalkFolder(subfolder, pattern);
+    if (!WalkFolder(subfolder, pattern)) return false;
   }
-  ::closedir(dir);
-  return goOn;
+  return true;
 }
 
 bool CFolderWalker::MarkEntered(dev_t device, ino_t inode) {

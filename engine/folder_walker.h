@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 constexpr std::size_t kWalkPathBufferSize = 260;  // a path has at most 259 bytes
 
@@ -28,9 +29,18 @@ class CFolderWalker {
   char rootPath_[kWalkPathBufferSize];
 
  private:
+  // A subfolder met while the files were visited, entered after them.
+  struct Subfolder {
+    std::string name;
+    dev_t device;
+    ino_t inode;
+  };
+
   bool WalkFolder(std::string& folder, const char* pattern);
-  bool VisitFiles(std::string& folder, const char* pattern);
-  bool VisitSubfolders(std::string& folder, const char* pattern);
+  // One pass over the folder's listing: the files go to OnFile, the subfolders are noted in
+  // listing order for VisitSubfolders.
+  bool VisitFiles(std::string& folder, const char* pattern, std::vector<Subfolder>& subfolders);
+  bool VisitSubfolders(std::string& folder, const char* pattern, const std::vector<Subfolder>& subfolders);
   // Records a folder as entered; false when it was entered before.
   bool MarkEntered(dev_t device, ino_t inode);
 

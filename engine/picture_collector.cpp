@@ -3,6 +3,6 @@
 #include "engine/picture_file.h"
 
 bool CPictureCollector::OnFile(const char* path) {
-  if (IsPictureFile(path)) paths_.emplace_back(path);
+  if (IsPictureFile(path)) paths_.Add(path);
   return true;
 }

@@ -50,7 +50,9 @@ bool IsPictureFile(const char* path) {
   if (IsAscii(name)) {
     if (name.size() < kExtensionLength) return false;
     const std::string_view tail = name.substr(name.size() - kExtensionLength);
-    return EndsWithPictureExtension(std::wstring(tail.begin(), tail.end()));
+    const wchar_t characters[kExtensionLength] = {static_cast<unsigned char>(tail[0]), static_cast<unsigned char>(tail[1]),
+                                                  static_cast<unsigned char>(tail[2]), static_cast<unsigned char>(tail[3])};
+    return EndsWithPictureExtension(std::wstring_view(characters, kExtensionLength));
   }
   const std::wstring characters = DecodeMultibyte(std::string(name).c_str());
   if (characters.size() < kExtensionLength) return false;

@@ -15,12 +15,6 @@ namespace {
 constexpr std::size_t kShortestFolder = 2;
 constexpr std::int32_t kOrderByName = 0;
 
-void CopyIntoEntry(const std::string& path, PictureEntry& entry) {
-  const std::size_t length = std::min(path.size(), kPictureEntrySize - 1);
-  std::memcpy(entry.path, path.data(), length);
-  entry.path[length] = '\0';
-}
-
 }  // namespace
 
 CPictureList::CPictureList(const CSettings& settings)
@@ -41,34 +35,32 @@ bool CPictureList::ScanFolder(const char* folder) {
   collector.OnFolder(resolved.c_str(), nullptr);
   collector.Walk(resolved.c_str(), "*.*");
 
-  const bool rebuilt = !collector.Paths().empty();
-  std::vector<PictureEntry> entries;
+  const bool rebuilt = !collector.Paths().Empty();
+  CPictureListPaths entries;
   if (rebuilt) entries = BuildEntries(collector.Paths());
 
   std::lock_guard<std::mutex> lock(listLock_);
   if (rebuilt) {
-    entries_.swap(entries);
+    entries_.Swap(entries);
     std::memset(folderCopy_, 0, sizeof folderCopy_);
     std::strncpy(folderCopy_, folder, kPictureEntrySize - 1);
   }
   // Compared unsigned: a negative index is reset as well.
-  if (static_cast<std::uint32_t>(currentIndex_.load(std::memory_order_relaxed)) >= entries_.size()) {
+  if (static_cast<std::uint32_t>(currentIndex_.load(std::memory_order_relaxed)) >= entries_.Count()) {
     currentIndex_.store(0, std::memory_order_relaxed);
   }
   return rebuilt;  // the old entries, if replaced, are freed after the lock is left
 }
 
-std::vector<PictureEntry> CPictureList::BuildEntries(std::vector<std::string>& collected) const {
-  std::vector<PictureEntry> entries(collected.size());
+CPictureListPaths CPictureList::BuildEntries(CPictureListPaths& collected) const {
+  CPictureListPaths entries;
   if (pictureSettings_.order == kOrderByName) {
-    for (std::size_t i = 0; i < collected.size(); ++i) CopyIntoEntry(collected[i], entries[i]);
-  } else {
-    const std::vector<std::size_t> order = RandomSelectionOrder(collected.size(), kPictureOrderSeed);
-    for (std::size_t i = 0; i < order.size(); ++i) {
-      CopyIntoEntry(collected[order[i]], entries[i]);
-      std::string().swap(collected[order[i]]);  // the taken path is freed at once
-    }
+    entries.Swap(collected);  // collection order: the collected paths are the list
+    return entries;
   }
+  const std::vector<std::size_t> order = RandomSelectionOrder(collected.Count(), kPictureOrderSeed);
+  entries.Reserve(collected.Count(), collected.Bytes());
+  for (std::size_t taken : order) entries.Add(collected.ViewAt(taken));
   return entries;
 }
 
@@ -80,20 +72,20 @@ void CPictureList::AdvanceAfterFailedLoad() { StepBy(+1); }
 
 std::optional<std::string> CPictureList::StepBy(int direction) {
   std::lock_guard<std::mutex> lock(listLock_);
-  if (entries_.empty()) return std::nullopt;
-  const auto count = static_cast<std::int32_t>(entries_.size());
+  if (entries_.Empty()) return std::nullopt;
+  const auto count = static_cast<std::int32_t>(entries_.Count());
   std::int32_t index = currentIndex_.load(std::memory_order_relaxed) + direction;
   if (index >= count) index = 0;
   if (index < 0) index = count - 1;
   currentIndex_.store(index, std::memory_order_relaxed);
-  return std::string(entries_[static_cast<std::size_t>(index)].path);
+  return std::string(entries_.ViewAt(static_cast<std::size_t>(index)));
 }
 
 std::optional<std::string> CPictureList::CurrentPicturePath() const {
   std::lock_guard<std::mutex> lock(listLock_);
   const auto index = static_cast<std::uint32_t>(currentIndex_.load(std::memory_order_relaxed));
-  if (index >= entries_.size()) return std::nullopt;
-  return std::string(entries_[index].path);
+  if (index >= entries_.Count()) return std::nullopt;
+  return std::string(entries_.ViewAt(index));
 }
 
 bool CPictureList::StorePictureIndex() const {
@@ -102,7 +94,7 @@ bool CPictureList::StorePictureIndex() const {
 
 std::size_t CPictureList::PictureCount() const {
   std::lock_guard<std::mutex> lock(listLock_);
-  return entries_.size();
+  return entries_.Count();
 }
 
 std::string CPictureList::ScannedFolder() const {
@@ -113,7 +105,7 @@ std::string CPictureList::ScannedFolder() const {
 std::vector<std::string> CPictureList::Pictures() const {
   std::lock_guard<std::mutex> lock(listLock_);
   std::vector<std::string> paths;
-  paths.reserve(entries_.size());
-  for (const PictureEntry& entry : entries_) paths.emplace_back(entry.path);
+  paths.reserve(entries_.Count());
+  for (std::size_t i = 0; i < entries_.Count(); ++i) paths.emplace_back(entries_.ViewAt(i));
   return paths;
 }

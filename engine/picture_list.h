@@ -11,16 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/picture_list_paths.h"
 #include "platform/wintypes.h"
 
 class CSettings;
 
+// The platform's path limit: a listed path has at most 259 bytes (the walk never collects a
+// longer one), and the folder copy is kept in a buffer of this size.
 inline constexpr std::size_t kPictureEntrySize = 260;
-
-// One list entry: a full path with its terminator in a buffer of the platform's path limit.
-struct PictureEntry {
-  char path[kPictureEntrySize];
-};
 
 class CPictureList {
  public:
@@ -57,12 +55,12 @@ class CPictureList {
   const CSettings& PictureSettings() const { return pictureSettings_; }
 
  private:
-  std::vector<PictureEntry> BuildEntries(std::vector<std::string>& collected) const;
+  CPictureListPaths BuildEntries(CPictureListPaths& collected) const;
   std::optional<std::string> StepBy(int direction);
 
   const CSettings& pictureSettings_;
   mutable std::mutex listLock_;  // guards the entries and the folder copy
   char folderCopy_[kPictureEntrySize];
-  std::vector<PictureEntry> entries_;
+  CPictureListPaths entries_;
   std::atomic<std::int32_t> currentIndex_;
 };

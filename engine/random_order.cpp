@@ -1,40 +1,67 @@
 #include "engine/random_order.h"
 
+#include <bit>
+
 namespace {
 
 constexpr float kPickScale = 32769.0f / 1073741824.0f;  // 32769 / 2^30, single precision
 
-// The paths not yet taken, as a Fenwick tree of counts: finding the k-th remaining path and
-// taking it out are both logarithmic, so a large folder is ordered in n log n.
+// The paths not yet taken: one bit per path in 64-bit words, and a Fenwick tree of the bits
+// left in each word. Finding the k-th remaining path searches the small tree (it stays in the
+// cache even for millions of paths) and then one word; taking it out clears the bit and
+// updates the tree. A large folder is thus ordered in about n log(n / 64).
 class RemainingPaths {
  public:
-  explicit RemainingPaths(std::size_t count) : tree_(count + 1, 0) {
-    for (std::size_t i = 1; i <= count; ++i) {
-      tree_[i] += 1;
-      const std::size_t parent = i + (i & (~i + 1));
-      if (parent <= count) tree_[parent] += tree_[i];
+  explicit RemainingPaths(std::size_t count) : words_((count + 63) / 64, ~std::uint64_t{0}), tree_(words_.size() + 1, 0) {
+    if (count % 64 != 0) words_.back() = (std::uint64_t{1} << (count % 64)) - 1;
+    for (std::size_t w = 1; w <= words_.size(); ++w) {
+      tree_[w] += static_cast<std::uint32_t>(std::popcount(words_[w - 1]));
+      const std::size_t parent = w + (w & (~w + 1));
+      if (parent < tree_.size()) tree_[parent] += tree_[w];
     }
     topBit_ = 1;
-    while (topBit_ * 2 <= count) topBit_ *= 2;
+    while (topBit_ * 2 < tree_.size()) topBit_ *= 2;
   }
 
   // Collection index of the remaining path at `position` (0-based); takes it out.
   std::size_t Take(std::size_t position) {
-    std::size_t index = 0;
-    std::size_t before = position;  // remaining paths to pass over
+    std::size_t word = 0;  // words wholly before the one that holds the path
+    std::size_t before = position;  // remaining paths still to pass over
     for (std::size_t step = topBit_; step > 0; step /= 2) {
-      const std::size_t next = index + step;
+      const std::size_t next = word + step;
       if (next < tree_.size() && tree_[next] <= before) {
-        index = next;
+        word = next;
         before -= tree_[next];
       }
     }
-    for (std::size_t i = index + 1; i < tree_.size(); i += i & (~i + 1)) tree_[i] -= 1;
-    return index;  // tree positions are 1-based, so this is the 0-based collection index
+    const unsigned bit = NthSetBit(words_[word], static_cast<unsigned>(before));
+    words_[word] &= ~(std::uint64_t{1} << bit);
+    for (std::size_t i = word + 1; i < tree_.size(); i += i & (~i + 1)) tree_[i] -= 1;
+    return word * 64 + bit;
   }
 
  private:
-  std::vector<std::size_t> tree_;
+  // The position of the set bit that has `n` set bits below it.
+  static unsigned NthSetBit(std::uint64_t bits, unsigned n) {
+    unsigned base = 0;
+    for (unsigned half : {32u, 16u, 8u}) {  // halve the span that holds it
+      const std::uint64_t low = bits & ((std::uint64_t{1} << half) - 1);
+      const auto lowCount = static_cast<unsigned>(std::popcount(low));
+      if (n >= lowCount) {
+        n -= lowCount;
+        bits >>= half;
+        base += half;
+      } else {
+        bits = low;
+      }
+    }
+    for (unsigned bit = 0;; ++bit, bits >>= 1) {
+      if ((bits & 1) && n-- == 0) return base + bit;
+    }
+  }
+
+  std::vector<std::uint64_t> words_;
+  std::vector<std::uint32_t> tree_;  // counts of words, 1-based
   std::size_t topBit_;
 };
 
