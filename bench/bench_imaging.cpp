@@ -1,14 +1,18 @@
 // Loading a large photograph and fitting it to the screen, next to the usual command-line tools
-// on the same files in the same run: djpeg's full decode and ImageMagick's resize of a
-// 6000 x 4000 JPEG (quality 90, 4:2:0), and ImageMagick's decode of the same picture as PNG.
-// The summary at the end gives the ratios to the targets:
+// on the same files in the same run: djpeg's full and half-scale decodes and ImageMagick's resize
+// of a busy 6000 x 4000 JPEG (quality 90, 4:2:0: noise and fine detail, as a photograph has),
+// and ImageMagick's decode of the same picture as PNG. The summary at the end gives the ratios
+// to the targets:
 //   JPEG load-and-fit no slower than djpeg's full decode;
+//   JPEG load-and-fit as a whole process (this program started again to load and fit the file
+//   once) within 1.1 x djpeg -scale 1/2 (the same DCT reduction), in wall and in CPU time;
 //   PNG load-and-fit within 1.2 x ImageMagick's decode.
 // Options: --picture-dir=DIR keeps the generated pictures there (default: a temporary folder,
 // removed at the end). VELLORA_BENCH_CONVERT names ImageMagick's convert.
 #include <benchmark/benchmark.h>
 #include <png.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -44,7 +48,8 @@ struct Files {
 };
 Files g_files;
 
-// Smooth gradients and soft shapes with a little sensor-like noise, as R, G, B rows.
+// Gradients and soft shapes under fine texture and sensor-like noise, as R, G, B rows: busy
+// enough to compress to several bits a pixel, as photographs do.
 std::vector<std::uint8_t> PhotographLikePixels() {
   std::vector<std::uint8_t> rgb(static_cast<std::size_t>(kPictureWidth) * kPictureHeight * 3);
   std::uint32_t state = 2024;
@@ -53,11 +58,13 @@ std::vector<std::uint8_t> PhotographLikePixels() {
     for (int x = 0; x < kPictureWidth; ++x) {
       const double u = static_cast<double>(x) / kPictureWidth;
       const double shape = std::sin(9.0 * u + 4.0 * v) * std::cos(7.0 * v - 3.0 * u);
-      const double base[3] = {90 + 110 * u + 30 * shape, 60 + 150 * v - 20 * shape, 140 + 70 * std::sin(5.0 * (u + v))};
+      const double texture = 22 * std::sin(0.7 * x + 0.3 * y) * std::sin(0.45 * y - 0.2 * x);
+      const double base[3] = {90 + 110 * u + 30 * shape + texture, 60 + 150 * v - 20 * shape - texture,
+                              140 + 70 * std::sin(5.0 * (u + v)) + 0.5 * texture};
       std::uint8_t* p = &rgb[(static_cast<std::size_t>(y) * kPictureWidth + x) * 3];
       for (int c = 0; c < 3; ++c) {
         state = state * 1664525u + 1013904223u;
-        const int noise = static_cast<int>(state >> 28) - 8;
+        const int noise = static_cast<int>(state >> 26) - 32;
         p[c] = static_cast<std::uint8_t>(std::clamp(static_cast<int>(base[c]) + noise, 0, 255));
       }
     }
@@ -147,18 +154,43 @@ void LoadAndFit(benchmark::State& state, const std::string& path) {
   }
 }
 
+double ChildrenCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Runs a command per iteration; the counter cpu_ms is its CPU time (user and system).
 void Command(benchmark::State& state, const std::vector<std::string>& arguments) {
+  const double cpuBefore = ChildrenCpuSeconds();
   for (auto _ : state) {
     if (!RunCommand(arguments)) {
       state.SkipWithError(("failed: " + arguments[0]).c_str());
       return;
     }
   }
+  state.counters["cpu_ms"] = (ChildrenCpuSeconds() - cpuBefore) * 1e3 / static_cast<double>(state.iterations());
+}
+
+std::string g_self;
+
+// The child of BM_JpegLoadAndFitProcess: what the wallpaper does with a picture too large for
+// the screen, once.
+int LoadAndFitOnce(const char* path) {
+  CxImage image(path);
+  if (!image.IsValid()) return 1;
+  const auto [width, height] = FitToScreen(image.GetWidth(), image.GetHeight());
+  return image.Resample(width, height) ? 0 : 1;
 }
 
 void BM_JpegLoadAndFit(benchmark::State& state) { LoadAndFit(state, g_files.jpeg); }
 void BM_DjpegFullDecode(benchmark::State& state) {
   Command(state, {"djpeg", "-outfile", "/dev/null", g_files.jpeg});
+}
+void BM_JpegLoadAndFitProcess(benchmark::State& state) { Command(state, {g_self, "--load-and-fit", g_files.jpeg}); }
+void BM_DjpegHalfScale(benchmark::State& state) {
+  Command(state, {"djpeg", "-scale", "1/2", "-outfile", "/dev/null", g_files.jpeg});
 }
 void BM_ImageMagickJpegResize(benchmark::State& state) {
   Command(state, {ConvertProgram(), g_files.jpeg, "-resize", "1920x1080", g_files.output});
@@ -181,6 +213,8 @@ void Register() {
   };
   add("BM_JpegLoadAndFit", BM_JpegLoadAndFit);
   add("BM_DjpegFullDecode", BM_DjpegFullDecode);
+  add("BM_JpegLoadAndFitProcess", BM_JpegLoadAndFitProcess);
+  add("BM_DjpegHalfScale", BM_DjpegHalfScale);
   add("BM_ImageMagickJpegResize", BM_ImageMagickJpegResize);
   add("BM_ImageMagickJpegResizeToldTheSize", BM_ImageMagickJpegResizeToldTheSize);
   add("BM_PngLoadAndFit", BM_PngLoadAndFit);
@@ -194,6 +228,8 @@ class SummaryReporter : public benchmark::ConsoleReporter {
     for (const Run& run : runs) {
       if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" && !run.error_occurred) {
         medians[run.run_name.function_name] = run.GetAdjustedRealTime();
+        const auto cpu = run.counters.find("cpu_ms");
+        if (cpu != run.counters.end()) medians[run.run_name.function_name + " cpu"] = cpu->second;
       }
     }
     ConsoleReporter::ReportRuns(runs);
@@ -236,6 +272,8 @@ bool PreparePictures(const char* folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--load-and-fit") == 0) return LoadAndFitOnce(argv[2]);
+  g_self = std::filesystem::read_symlink("/proc/self/exe").string();
   const char* folder = nullptr;
   std::vector<char*> rest;
   for (int i = 0; i < argc; ++i) {
@@ -258,6 +296,10 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\nMedians, this run:\n");
   PrintRatio(reporter, "BM_JpegLoadAndFit", "BM_DjpegFullDecode", 1.0, "JPEG load-and-fit / djpeg full decode");
+  PrintRatio(reporter, "BM_JpegLoadAndFitProcess", "BM_DjpegHalfScale", 1.1,
+             "JPEG load-and-fit process / djpeg -scale 1/2 (wall)");
+  PrintRatio(reporter, "BM_JpegLoadAndFitProcess cpu", "BM_DjpegHalfScale cpu", 1.1,
+             "JPEG load-and-fit process / djpeg -scale 1/2 (CPU)");
   PrintRatio(reporter, "BM_JpegLoadAndFit", "BM_ImageMagickJpegResize", 1.0, "JPEG load-and-fit / ImageMagick resize");
   PrintRatio(reporter, "BM_PngLoadAndFit", "BM_ImageMagickPngDecode", 1.2, "PNG load-and-fit / ImageMagick decode");
   benchmark::Shutdown();

@@ -4,6 +4,7 @@
 // Options: --sizes=10000,100000 limits the trees made (default: all three).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -66,9 +67,18 @@ void BM_ScanFolder(benchmark::State& state) {
   settings.order = static_cast<int>(state.range(0));
   const std::string folder = TreeOf(state.range(1));
   CPictureList list(settings);
+  rusage before{}, after{};
+  getrusage(RUSAGE_THREAD, &before);
   for (auto _ : state) {
     if (!list.ScanFolder(folder.c_str())) state.SkipWithError("nothing found");
   }
+  getrusage(RUSAGE_THREAD, &after);
+  auto ms = [](const timeval& from, const timeval& to) {
+    return (static_cast<double>(to.tv_sec - from.tv_sec) * 1e6 + static_cast<double>(to.tv_usec - from.tv_usec)) / 1e3;
+  };
+  // CPU split into the program's own work and the file system's (reading the folders).
+  state.counters["user_ms"] = ms(before.ru_utime, after.ru_utime) / static_cast<double>(state.iterations());
+  state.counters["system_ms"] = ms(before.ru_stime, after.ru_stime) / static_cast<double>(state.iterations());
   state.counters["pictures"] = static_cast<double>(list.PictureCount());
   state.SetLabel(settings.order == 0 ? "By Name" : "Random");
 }

@@ -45,5 +45,9 @@ bool DecodeJpeg(const std::uint8_t* data, std::size_t size, DecodedImage& out, s
 bool DecodeTiff(const std::uint8_t* data, std::size_t size, DecodedImage& out, std::string& error);
 bool DecodeGif(const std::uint8_t* data, std::size_t size, DecodedImage& out, std::string& error);
 bool DecodeJpeg2000(const std::uint8_t* data, std::size_t size, DecodedImage& out, std::string& error);
+bool DecodeWmf(const std::uint8_t* data, std::size_t size, DecodedImage& out, std::string& error);
+
+// A placeable metafile's key, or a standard metafile header (type, size and version).
+bool LooksLikeWmf(const std::uint8_t* data, std::size_t size);
 
 }  // namespace platform::imaging

@@ -112,6 +112,7 @@ PictureFormat DetectPictureFormat(const PictureSignature& signature) {
   if (StartsWith(data, size, kJbig2, sizeof kJbig2)) return PictureFormat::Jbig;
   if (StartsWith(data, size, "BM", 2)) return PictureFormat::Bmp;
   if (StartsWith(data, size, kIco, sizeof kIco)) return PictureFormat::Ico;
+  if (LooksLikeWmf(data, size)) return PictureFormat::Wmf;
   if (LooksLikePcx(data, size, signature.size)) return PictureFormat::Pcx;
   if (HasTargaFooter(signature.tail, signature.tailSize, signature.size) || LooksLikeTga(data, size, signature.size)) {
     return PictureFormat::Tga;
@@ -132,6 +133,7 @@ DecodeFunction DecoderFor(PictureFormat format) {
     case PictureFormat::Pcx: return DecodePcx;
     case PictureFormat::Wbmp: return DecodeWbmp;
     case PictureFormat::Jpeg2000: return DecodeJpeg2000;
+    case PictureFormat::Wmf: return DecodeWmf;
     case PictureFormat::Unknown:
     case PictureFormat::Mng:
     case PictureFormat::Jbig: return nullptr;
@@ -151,6 +153,7 @@ const char* PictureFormatName(PictureFormat format) {
     case PictureFormat::Pcx: return "PCX";
     case PictureFormat::Wbmp: return "WBMP";
     case PictureFormat::Jpeg2000: return "JPEG 2000";
+    case PictureFormat::Wmf: return "WMF";
     case PictureFormat::Mng: return "MNG";
     case PictureFormat::Jbig: return "JBIG";
     case PictureFormat::Unknown: break;

@@ -20,6 +20,7 @@ enum class PictureFormat {
   Pcx,
   Wbmp,
   Jpeg2000,
+  Wmf,
   Mng,   // recognised, not decoded
   Jbig,  // JBIG2 files; recognised, not decoded
 };

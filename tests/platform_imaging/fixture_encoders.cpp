@@ -432,4 +432,87 @@ Bytes EncodeJpeg2000(const RgbaPicture& picture, const Jpeg2000Options& options)
   return sink.bytes;
 }
 
+// ---- Metafiles ----
+
+namespace {
+
+using Words = std::vector<std::uint16_t>;
+
+void PutWord(Bytes& out, std::uint16_t word) {
+  out.push_back(static_cast<std::uint8_t>(word & 0xFF));
+  out.push_back(static_cast<std::uint8_t>(word >> 8));
+}
+
+void PutDoubleWord(Bytes& out, std::uint32_t value) {
+  PutWord(out, static_cast<std::uint16_t>(value & 0xFFFF));
+  PutWord(out, static_cast<std::uint16_t>(value >> 16));
+}
+
+// One record: its size in words, its function, its parameters.
+Bytes Record(std::uint16_t function, const Words& parameters = {}) {
+  Bytes out;
+  PutDoubleWord(out, static_cast<std::uint32_t>(3 + parameters.size()));
+  PutWord(out, function);
+  for (std::uint16_t word : parameters) PutWord(out, word);
+  return out;
+}
+
+Bytes SolidBrush(int r, int g, int b) {
+  return Record(0x02FC, {0, static_cast<std::uint16_t>(r | g << 8), static_cast<std::uint16_t>(b), 0});
+}
+Bytes NullPen() { return Record(0x02FA, {5, 0, 0, 0, 0}); }
+Bytes SelectObject(std::uint16_t index) { return Record(0x012D, {index}); }
+Bytes DeleteObject(std::uint16_t index) { return Record(0x01F0, {index}); }
+// Rectangles and ellipses take their parameters bottom, right, top, left.
+Bytes Shape(std::uint16_t function, int left, int top, int right, int bottom) {
+  return Record(function, {static_cast<std::uint16_t>(bottom), static_cast<std::uint16_t>(right),
+                           static_cast<std::uint16_t>(top), static_cast<std::uint16_t>(left)});
+}
+
+Bytes StandardMetafile(const std::vector<Bytes>& records, std::uint16_t objects) {
+  Bytes body;
+  std::uint32_t largest = 3;
+  for (const Bytes& record : records) {
+    body.insert(body.end(), record.begin(), record.end());
+    largest = std::max<std::uint32_t>(largest, static_cast<std::uint32_t>(record.size() / 2));
+  }
+  const Bytes end = Record(0x0000);
+  body.insert(body.end(), end.begin(), end.end());
+  Bytes out;
+  PutWord(out, 1);
+  PutWord(out, 9);
+  PutWord(out, 0x0300);
+  PutDoubleWord(out, static_cast<std::uint32_t>(9 + body.size() / 2));
+  PutWord(out, objects);
+  PutDoubleWord(out, largest);
+  PutWord(out, 0);
+  out.insert(out.end(), body.begin(), body.end());
+  return out;
+}
+
+}  // namespace
+
+Bytes PlaceableTwoHalvesWmf() {
+  const Bytes metafile = StandardMetafile(
+      {Record(0x020B, {0, 0}), Record(0x020C, {480, 960}), NullPen(), SelectObject(0), SolidBrush(255, 0, 0),
+       SelectObject(1), Shape(0x041B, 0, 0, 480, 480), DeleteObject(1), SolidBrush(0, 0, 255), SelectObject(1),
+       Shape(0x041B, 480, 0, 960, 480)},
+      2);
+  Bytes head;
+  PutDoubleWord(head, 0x9AC6CDD7);
+  for (std::uint16_t word : {0, 0, 0, 960, 480, 960}) PutWord(head, word);
+  PutDoubleWord(head, 0);
+  std::uint16_t checksum = 0;
+  for (std::size_t i = 0; i < head.size(); i += 2) checksum ^= static_cast<std::uint16_t>(head[i] | head[i + 1] << 8);
+  PutWord(head, checksum);
+  head.insert(head.end(), metafile.begin(), metafile.end());
+  return head;
+}
+
+Bytes StandardTwoHalvesWmf() {
+  return StandardMetafile({NullPen(), SelectObject(0), SolidBrush(0, 128, 0), SelectObject(1), Shape(0x041B, 0, 0, 100, 100),
+                           DeleteObject(1), SolidBrush(0, 0, 255), SelectObject(1), Shape(0x041B, 100, 0, 200, 100)},
+                          2);
+}
+
 }  // namespace imaging_test

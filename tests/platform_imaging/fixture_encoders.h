@@ -76,6 +76,13 @@ struct Jpeg2000Options {
 // Lossless (reversible wavelet), so pixels come back exactly.
 Bytes EncodeJpeg2000(const RgbaPicture& picture, const Jpeg2000Options& options = {});
 
+// Metafiles (the same bytes as the WMF fuzz target's seeds): a placeable one of 960 x 480
+// units at 960 units per inch (96 x 48 pixels), its left half red and its right half blue,
+// with no outlines; and a standard one, 200 x 100 units, its left half green and its right
+// half blue.
+Bytes PlaceableTwoHalvesWmf();
+Bytes StandardTwoHalvesWmf();
+
 // The decoded picture's pixel as R, G, B, A.
 struct Colour {
   int r, g, b, a;
