@@ -36,12 +36,13 @@ bool CPictureList::ScanFolder(const char* folder) {
   collector.Walk(resolved.c_str(), "*.*");
 
   const bool rebuilt = !collector.Paths().Empty();
-  CPictureListPaths entries;
-  if (rebuilt) entries = BuildEntries(collector.Paths());
+  std::vector<std::uint32_t> order;
+  if (rebuilt) order = BuildOrder(collector.Paths().Count());
 
   std::lock_guard<std::mutex> lock(listLock_);
   if (rebuilt) {
-    entries_.Swap(entries);
+    entries_.Swap(collector.Paths());  // the old paths go with the collector, after the lock
+    order_.swap(order);
     std::memset(folderCopy_, 0, sizeof folderCopy_);
     std::strncpy(folderCopy_, folder, kPictureEntrySize - 1);
   }
@@ -49,19 +50,19 @@ bool CPictureList::ScanFolder(const char* folder) {
   if (static_cast<std::uint32_t>(currentIndex_.load(std::memory_order_relaxed)) >= entries_.Count()) {
     currentIndex_.store(0, std::memory_order_relaxed);
   }
-  return rebuilt;  // the old entries, if replaced, are freed after the lock is left
+  return rebuilt;
 }
 
-CPictureListPaths CPictureList::BuildEntries(CPictureListPaths& collected) const {
-  CPictureListPaths entries;
-  if (pictureSettings_.order == kOrderByName) {
-    entries.Swap(collected);  // collection order: the collected paths are the list
-    return entries;
-  }
-  const std::vector<std::size_t> order = RandomSelectionOrder(collected.Count(), kPictureOrderSeed);
-  entries.Reserve(collected.Count(), collected.Bytes());
-  for (std::size_t taken : order) entries.Add(collected.ViewAt(taken));
-  return entries;
+std::vector<std::uint32_t> CPictureList::BuildOrder(std::size_t count) const {
+  std::vector<std::uint32_t> order;
+  if (pictureSettings_.order == kOrderByName) return order;
+  const std::vector<std::size_t> taken = RandomSelectionOrder(count, kPictureOrderSeed);
+  order.assign(taken.begin(), taken.end());
+  return order;
+}
+
+const char* CPictureList::EntryAt(std::size_t position) const {
+  return entries_.At(order_.empty() ? position : order_[position]);
 }
 
 std::optional<std::string> CPictureList::NextPicture() { return StepBy(+1); }
@@ -78,14 +79,14 @@ std::optional<std::string> CPictureList::StepBy(int direction) {
   if (index >= count) index = 0;
   if (index < 0) index = count - 1;
   currentIndex_.store(index, std::memory_order_relaxed);
-  return std::string(entries_.ViewAt(static_cast<std::size_t>(index)));
+  return std::string(EntryAt(static_cast<std::size_t>(index)));
 }
 
 std::optional<std::string> CPictureList::CurrentPicturePath() const {
   std::lock_guard<std::mutex> lock(listLock_);
   const auto index = static_cast<std::uint32_t>(currentIndex_.load(std::memory_order_relaxed));
   if (index >= entries_.Count()) return std::nullopt;
-  return std::string(entries_.ViewAt(index));
+  return std::string(EntryAt(index));
 }
 
 bool CPictureList::StorePictureIndex() const {
@@ -106,6 +107,6 @@ std::vector<std::string> CPictureList::Pictures() const {
   std::lock_guard<std::mutex> lock(listLock_);
   std::vector<std::string> paths;
   paths.reserve(entries_.Count());
-  for (std::size_t i = 0; i < entries_.Count(); ++i) paths.emplace_back(entries_.ViewAt(i));
+  for (std::size_t i = 0; i < entries_.Count(); ++i) paths.emplace_back(EntryAt(i));
   return paths;
 }

@@ -55,12 +55,17 @@ class CPictureList {
   const CSettings& PictureSettings() const { return pictureSettings_; }
 
  private:
-  CPictureListPaths BuildEntries(CPictureListPaths& collected) const;
+  // The list order over the collected paths: none (collection order) for By Name, else the
+  // random selection's order of collection indexes.
+  std::vector<std::uint32_t> BuildOrder(std::size_t count) const;
+  // The path at list position `position`, under the list lock.
+  const char* EntryAt(std::size_t position) const;
   std::optional<std::string> StepBy(int direction);
 
   const CSettings& pictureSettings_;
   mutable std::mutex listLock_;  // guards the entries and the folder copy
   char folderCopy_[kPictureEntrySize];
-  CPictureListPaths entries_;
+  CPictureListPaths entries_;         // in collection order
+  std::vector<std::uint32_t> order_;  // list position -> collection index; empty: the same
   std::atomic<std::int32_t> currentIndex_;
 };

@@ -1,38 +1,44 @@
-// The paths of a picture list, packed end to end in one block with their terminators: an
-// entry costs its own length plus one byte and an offset, whatever the platform's path limit,
-// and a million of them take a few allocations instead of a million.
+// The paths of a picture list, packed end to end with their terminators in blocks that never
+// move: an entry costs its own length plus one byte and a pointer, whatever the platform's
+// path limit, a million of them take a few hundred allocations instead of a million, and none
+// is copied as the list grows.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
+#include <memory>
 #include <string_view>
 #include <vector>
 
 class CPictureListPaths {
  public:
   void Add(std::string_view path) {
-    offsets_.push_back(bytes_.size());
-    bytes_.insert(bytes_.end(), path.begin(), path.end());
-    bytes_.push_back('\0');
+    const std::size_t needed = path.size() + 1;
+    if (blocks_.empty() || kBlockBytes - used_ < needed) {
+      blocks_.push_back(std::make_unique_for_overwrite<char[]>(std::max(kBlockBytes, needed)));
+      used_ = 0;
+    }
+    char* start = blocks_.back().get() + used_;
+    std::memcpy(start, path.data(), path.size());
+    start[path.size()] = '\0';
+    used_ += needed;
+    starts_.push_back(start);
   }
-  void Reserve(std::size_t count, std::size_t bytes) {
-    offsets_.reserve(count);
-    bytes_.reserve(bytes);
-  }
-  std::size_t Count() const { return offsets_.size(); }
-  bool Empty() const { return offsets_.empty(); }
-  std::size_t Bytes() const { return bytes_.size(); }
+  std::size_t Count() const { return starts_.size(); }
+  bool Empty() const { return starts_.empty(); }
   // The path at `index` (below Count()), NUL-terminated.
-  const char* At(std::size_t index) const { return bytes_.data() + offsets_[index]; }
-  std::string_view ViewAt(std::size_t index) const {
-    const std::size_t end = index + 1 < offsets_.size() ? offsets_[index + 1] : bytes_.size();
-    return std::string_view(bytes_.data() + offsets_[index], end - offsets_[index] - 1);
-  }
+  const char* At(std::size_t index) const { return starts_[index]; }
   void Swap(CPictureListPaths& other) noexcept {
-    bytes_.swap(other.bytes_);
-    offsets_.swap(other.offsets_);
+    blocks_.swap(other.blocks_);
+    starts_.swap(other.starts_);
+    std::swap(used_, other.used_);
   }
 
  private:
-  std::vector<char> bytes_;
-  std::vector<std::size_t> offsets_;  // where each path starts in bytes_
+  static constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
+
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  std::size_t used_ = 0;  // bytes taken in the last block
+  std::vector<const char*> starts_;  // where each path starts
 };
