@@ -9,6 +9,8 @@ namespace platform::imaging {
 namespace {
 
 thread_local DecodeBudget* t_openBudget = nullptr;
+// Decoders ask between rows; the thread's CPU clock is read at every 16th question.
+constexpr unsigned kClockEvery = 16;
 
 double ThreadCpuSeconds() {
   timespec now{};
@@ -53,7 +55,7 @@ bool DecodeBudget::Reserve(std::uint64_t bytes) {
 }
 
 bool DecodeBudget::OutOfTime() {
-  if (!overTime_ && ThreadCpuSeconds() - cpuStart_ > cpuLimit_) overTime_ = true;
+  if (!overTime_ && ++checks_ % kClockEvery == 0 && ThreadCpuSeconds() - cpuStart_ > cpuLimit_) overTime_ = true;
   return overTime_;
 }
 

@@ -46,6 +46,7 @@ class DecodeBudget {
   std::uint64_t reserved_ = 0;
   double cpuLimit_;
   double cpuStart_;
+  unsigned checks_ = 0;  // OutOfTime reads the clock at every kClockEvery-th call
   bool overMemory_ = false;
   bool overTime_ = false;
 };
