@@ -104,6 +104,9 @@ TEST_F(SurfaceTest, PicturesAreFittedWithTheOriginalArithmetic) {
       {801, 100, 800, 560, {0, 230, 800, 99}},     // 800 * 100 / 801 = 99; (560 - 99) / 2 = 230.5
       {500, 1000, 800, 600, {250, 0, 300, 600}},   // tall
       {301, 201, 800, 560, {249, 179, 301, 201}},  // integer halves
+      {5000, 3, 640, 1, {0, 0, 640, 1}},           // 640 * 3 / 5000 = 0: kept at one pixel
+      {1023, 1, 1020, 1, {0, 0, 1020, 1}},         // a 1-pixel picture into a narrower YUV surface
+      {1, 5000, 4, 480, {1, 0, 1, 480}},           // 480 / 5000 = 0: one pixel at trunc(1.5)
   };
   for (const Case& c : cases) {
     PicturePlacement p = FitPicture(c.w, c.h, c.W, c.H);
@@ -184,6 +187,15 @@ TEST_F(SurfaceTest, PutPictureExchangesRedAndBlueInTheBgrFormats) {
     ASSERT_TRUE(PutPicture(*surface, picture, 0)) << c.format;
     EXPECT_EQ(PixelValue(*surface, 3, 1) & (c.format < 4 ? 0x00FFFFFF : 0xFFFFFFFF), c.value) << c.format;
   }
+}
+
+// A one-pixel-high picture one pixel wider than its YUV surface is fitted to one row, not to 0
+// rows (which would fail the resampling and so the whole load, again and again).
+TEST_F(SurfaceTest, PutPictureFitsAOnePixelPictureIntoANarrowerSurface) {
+  auto surface = Picture(kFormatYuy2, 4, 1);
+  CxImage picture = SolidPicture(5, 1, RGB(255, 0, 0));
+  ASSERT_TRUE(PutPicture(*surface, picture, 0));
+  EXPECT_EQ(PixelBytes(*surface, 2, 0), (std::vector<std::uint8_t>{65, 90, 65, 239}));
 }
 
 TEST_F(SurfaceTest, PutPictureConvertsPixelPairsIntoYuv) {
