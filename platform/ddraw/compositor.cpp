@@ -96,26 +96,48 @@ void Compositor::Compose(const SurfaceView& primary, const OverlayPlacement* ove
   }
 }
 
-// Columns [left, right) of row y: the overlay over its runs, the primary between them.
+// Columns [left, right) of row y: the overlay over its runs, the primary between them. Long
+// runs are converted straight into the row; short ones close together (the text of an icon's
+// label) are gathered, so that the row takes a few long conversions rather than many tiny ones.
 void Compositor::ComposeMixedRow(const SurfaceView& primary, const OverlayPlacement& overlay, int y, int left,
                                  int right, std::uint32_t* outRow) {
   const std::uint8_t* primaryRow = primary.bits + static_cast<long>(y) * primary.pitch;
-  int done = left;
+  int done = left;  // the row is complete up to here
   auto primaryPart = [&](int until) {
     if (until > done) RowToXrgb(primaryRow, primary.format, done, until - done, outRow + done);
+    done = std::max(done, until);
+  };
+  auto flushShortRuns = [&] {
+    if (shortRuns_.empty()) return;
+    const int from = shortRuns_.front().left, to = shortRuns_.back().right;
+    primaryPart(to);
+    mixedPixels_.resize(static_cast<std::size_t>(to - from));
+    OverlayPart(overlay, y, from, to, mixedPixels_.data());
+    for (const Run& run : shortRuns_) {
+      std::copy(mixedPixels_.begin() + (run.left - from), mixedPixels_.begin() + (run.right - from), outRow + run.left);
+    }
+    shortRuns_.clear();
   };
   for (const Run& run : RunsOfRow(primary, overlay, y)) {
     const int from = std::max(run.left, left), to = std::min(run.right, right);
     if (from >= to) continue;
+    if (to - from < kLongRun) {
+      if (!shortRuns_.empty() && from - shortRuns_.back().right >= kLongRun) flushShortRuns();
+      shortRuns_.push_back({from, to});
+      continue;
+    }
+    flushShortRuns();
     primaryPart(from);
-    OverlayPart(overlay, y, from, to, outRow);
+    OverlayPart(overlay, y, from, to, outRow + from);
     done = to;
   }
+  flushShortRuns();
   primaryPart(right);
 }
 
-// Screen columns [left, right) of row y from the overlay (nearest source pixel when stretched).
-void Compositor::OverlayPart(const OverlayPlacement& overlay, int y, int left, int right, std::uint32_t* outRow) {
+// Screen columns [left, right) of row y from the overlay (nearest source pixel when stretched),
+// written from `into` on.
+void Compositor::OverlayPart(const OverlayPlacement& overlay, int y, int left, int right, std::uint32_t* into) {
   const RECT& src = overlay.source;
   const RECT& dst = overlay.dest;
   const int sourceWidth = src.right - src.left, destWidth = dst.right - dst.left;
@@ -123,14 +145,14 @@ void Compositor::OverlayPart(const OverlayPlacement& overlay, int y, int left, i
   const int sourceY = src.top + static_cast<int>(static_cast<long>(y - dst.top) * sourceHeight / destHeight);
   const std::uint8_t* sourceRow = overlay.surface.bits + static_cast<long>(sourceY) * overlay.surface.pitch;
   if (sourceWidth == destWidth) {
-    RowToXrgb(sourceRow, overlay.surface.format, src.left + (left - dst.left), right - left, outRow + left);
+    RowToXrgb(sourceRow, overlay.surface.format, src.left + (left - dst.left), right - left, into);
     return;
   }
   sourcePixels_.resize(static_cast<std::size_t>(sourceWidth));
   RowToXrgb(sourceRow, overlay.surface.format, src.left, sourceWidth, sourcePixels_.data());
   for (int x = left; x < right; ++x) {
     const long sx = static_cast<long>(x - dst.left) * sourceWidth / destWidth;
-    outRow[x] = sourcePixels_[static_cast<std::size_t>(sx)];
+    into[x - left] = sourcePixels_[static_cast<std::size_t>(sx)];
   }
 }
 

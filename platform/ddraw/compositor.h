@@ -51,12 +51,16 @@ class Compositor {
   const std::vector<Run>& RunsOfRow(const SurfaceView& primary, const OverlayPlacement& overlay, int y);
   void ComposeMixedRow(const SurfaceView& primary, const OverlayPlacement& overlay, int y, int left, int right,
                        std::uint32_t* outRow);
-  void OverlayPart(const OverlayPlacement& overlay, int y, int left, int right, std::uint32_t* outRow);
+  void OverlayPart(const OverlayPlacement& overlay, int y, int left, int right, std::uint32_t* into);
+
+  static constexpr int kLongRun = 64;  // pixels; shorter runs of a row are converted together
 
   KeyedScreen screen_;
   std::vector<std::vector<Run>> runs_;  // per screen row
   std::vector<std::uint8_t> rowKnown_;  // per screen row: runs_ is current
   std::vector<std::uint32_t> sourcePixels_;
+  std::vector<Run> shortRuns_;              // of the row being composed
+  std::vector<std::uint32_t> mixedPixels_;  // the overlay under them
 };
 
 }  // namespace platform::ddraw

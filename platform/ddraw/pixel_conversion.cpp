@@ -22,16 +22,21 @@ std::uint16_t Load16(const std::uint8_t* p) {
   return v;
 }
 
-// Every frame the presenter sends goes through these loops, so they are built twice on x86-64,
-// for the baseline instruction set and for AVX2, and the processor's own choice is made once
-// when the program loads.
+// Every frame the presenter sends goes through these loops, so they are written for the
+// vectoriser (which GCC runs at -O2 only when asked) and built twice on x86-64, for the baseline
+// instruction set and for AVX2; the processor's own choice is made once when the program loads.
+#if defined(__GNUC__) && !defined(__clang__)
+#define VELLORA_ROW_VECTORISE __attribute__((optimize("tree-vectorize")))
+#else
+#define VELLORA_ROW_VECTORISE
+#endif
 #if defined(__x86_64__) && defined(__has_attribute)
 #if __has_attribute(target_clones)
-#define VELLORA_ROW_CLONES __attribute__((target_clones("default", "avx2")))
+#define VELLORA_ROW_CLONES __attribute__((target_clones("default", "avx2"))) VELLORA_ROW_VECTORISE
 #endif
 #endif
 #ifndef VELLORA_ROW_CLONES
-#define VELLORA_ROW_CLONES
+#define VELLORA_ROW_CLONES VELLORA_ROW_VECTORISE
 #endif
 
 // One YUV pixel: c = 298 (Y - 16) + 128, d = U - 128, e = V - 128; each channel the sum
