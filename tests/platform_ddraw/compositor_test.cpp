@@ -123,6 +123,45 @@ TEST_F(CompositorTest, SixteenBitDesktopsPaintTheKeyInTheirOwnLayout) {
   }
 }
 
+// The presenter remembers where the desktop holds the key; every change of the desktop, the key
+// or the overlay's place shows in the frames it sends exactly as a fresh composition of the
+// screen shows it. The desktop alternates key and other pixels like the text of a label.
+TEST_F(CompositorTest, PresentedFramesFollowEveryChangeOfTheDesktopAndTheKey) {
+  auto screen = platform::virtual_desktop::TheVirtualScreen();
+  SetDesktopColour(kKeyColour);
+  Surface primary = Primary();
+  Surface overlay = Overlay(SurfaceFormat::Xrgb8888, 0);
+  Paint(overlay.get(), [](int x, int y) { return static_cast<DWORD>(0x00100000 + y * 256 + x); });
+  ASSERT_EQ(ShowKeyed(overlay.get(), primary.get(), 0x002418), DD_OK);
+  auto expectPresentedAsComposed = [&](const char* step) {
+    WaitForPresentation();
+    const auto composed = CaptureVisibleScreen();
+    EXPECT_EQ(screen->Frame().pixels, composed.pixels) << step;
+    return composed;
+  };
+  expectPresentedAsComposed("shown");
+
+  Paint(primary.get(), [](int x, int y) { return (y >= 10 && y < 14 && (x + y) % 3 == 0) ? 0x00FFFFFFu : 0x002418u; });
+  auto composed = expectPresentedAsComposed("label on the desktop");
+  EXPECT_EQ(composed.At(2, 10), 0x00FFFFFFu);
+  EXPECT_EQ(composed.At(3, 10), 0x00100A03u);
+
+  RECT window{0, 0, 40, 12};
+  ASSERT_EQ(Fill(primary.get(), 0x00FF0000, &window), DD_OK);
+  composed = expectPresentedAsComposed("a window over part of it");
+  EXPECT_EQ(composed.At(3, 11), 0x00FF0000u);
+  EXPECT_EQ(composed.At(4, 12), 0x00100C04u);
+
+  ASSERT_EQ(ShowKeyed(overlay.get(), primary.get(), 0xFF0000), DD_OK);
+  composed = expectPresentedAsComposed("the key changed");
+  EXPECT_EQ(composed.At(3, 11), 0x00100B03u);
+  EXPECT_EQ(composed.At(4, 12), 0x002418u);
+
+  SetDesktopColour(RGB(0xFF, 0, 0));  // the desktop repaints itself in the new key
+  composed = expectPresentedAsComposed("the desktop colour changed");
+  EXPECT_EQ(composed.At(3, 20), 0x00101403u);
+}
+
 TEST_F(CompositorTest, ThePresenterSendsOnlyWhatChangedAndNothingWhileNothingChanges) {
   auto screen = platform::virtual_desktop::TheVirtualScreen();
   Surface primary = Primary();
