@@ -90,6 +90,21 @@ TEST_F(CompositorTest, YuvOverlaysAreConvertedForDisplay) {
     ASSERT_EQ(overlay->UpdateOverlay(nullptr, primary.get(), nullptr, DDOVER_SHOW, nullptr), DD_OK);
     auto screen = CaptureVisibleScreen();
     for (int x = 0; x < 6; ++x) EXPECT_EQ(screen.At(x, 0), samples[(x / 2) % 3].shown) << x;
+
+    // Keyed, with runs of the key that begin and end inside a pixel pair.
+    SetDesktopColour(kKeyColour);
+    RECT icon{2, 0, 3, 1}, other{6, 0, 7, 1};
+    ASSERT_EQ(Fill(primary.get(), 0x00FFFFFF, &icon), DD_OK);
+    ASSERT_EQ(Fill(primary.get(), 0x00FFFFFF, &other), DD_OK);
+    ASSERT_EQ(ShowKeyed(overlay.get(), primary.get(), 0x002418), DD_OK);
+    screen = CaptureVisibleScreen();
+    for (int x = 0; x < 9; ++x) {
+      const std::uint32_t expected = (x == 2 || x == 6) ? 0x00FFFFFFu : samples[(x / 2) % 3].shown;
+      EXPECT_EQ(screen.At(x, 0), expected) << x;
+    }
+    WaitForPresentation();
+    EXPECT_EQ(platform::virtual_desktop::TheVirtualScreen()->Frame().pixels, screen.pixels);
+    SetDesktopColour(RGB(0x3A, 0x6E, 0xA5));
   }
 }
 
