@@ -30,7 +30,16 @@ std::uint16_t Load16(const std::uint8_t* p) {
 #else
 #define VELLORA_ROW_VECTORISE
 #endif
-#if defined(__x86_64__) && defined(__has_attribute)
+// Sanitizer builds keep one variant: the loader runs a clone's chooser before the sanitizer's
+// runtime is ready, and an instrumented chooser crashes the program at load.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+#define VELLORA_ROW_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer)
+#define VELLORA_ROW_SANITIZED 1
+#endif
+#endif
+#if defined(__x86_64__) && defined(__has_attribute) && !defined(VELLORA_ROW_SANITIZED)
 #if __has_attribute(target_clones)
 #define VELLORA_ROW_CLONES __attribute__((target_clones("default", "avx2"))) VELLORA_ROW_VECTORISE
 #endif
