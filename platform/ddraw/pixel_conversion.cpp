@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 namespace platform::ddraw {
 namespace {
 
@@ -76,11 +80,78 @@ template <bool kUyvy>
   }
 }
 
-VELLORA_ROW_CLONES void ConvertUyvyPairs(const std::uint8_t* pairs, int count, std::uint32_t* out) {
+VELLORA_ROW_CLONES void ConvertUyvyPairsPlain(const std::uint8_t* pairs, int count, std::uint32_t* out) {
   ConvertPairs<true>(pairs, count, out);
 }
-VELLORA_ROW_CLONES void ConvertYuy2Pairs(const std::uint8_t* pairs, int count, std::uint32_t* out) {
+VELLORA_ROW_CLONES void ConvertYuy2PairsPlain(const std::uint8_t* pairs, int count, std::uint32_t* out) {
   ConvertPairs<false>(pairs, count, out);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(VELLORA_ROW_SANITIZED)
+#define VELLORA_YUV_AVX2 1
+// Four pairs (eight pixels) a step with 16-bit multiply-adds: each pixel's luma sits next to
+// its pair's V (or U) in 16-bit lanes, so that one multiply-add gives 298 (Y - 16) + 409 (V - 128)
+// exactly; the saturating packs hold each channel to 0 .. 255, as the plain loop does.
+__attribute__((target("avx2"))) inline __m256i ChannelOfSum(__m256i sum) {
+  return _mm256_srai_epi32(_mm256_add_epi32(sum, _mm256_set1_epi32(128)), 8);
+}
+
+__attribute__((target("avx2"))) int ConvertPairsAvx2(const std::uint8_t* pairs, int count, std::uint32_t* out,
+                                                     bool uyvy) {
+  constexpr char Z = static_cast<char>(0x80);  // a zero byte
+  // Per 128-bit lane (two pairs, four pixels): the bytes (Y, V) and (Y, U) of each pixel, as
+  // 16-bit values.
+  const __m256i lumaV = uyvy ? _mm256_setr_epi8(1, Z, 2, Z, 3, Z, 2, Z, 5, Z, 6, Z, 7, Z, 6, Z,  //
+                                                9, Z, 10, Z, 11, Z, 10, Z, 13, Z, 14, Z, 15, Z, 14, Z)
+                             : _mm256_setr_epi8(0, Z, 3, Z, 2, Z, 3, Z, 4, Z, 7, Z, 6, Z, 7, Z,  //
+                                                8, Z, 11, Z, 10, Z, 11, Z, 12, Z, 15, Z, 14, Z, 15, Z);
+  const __m256i lumaU = uyvy ? _mm256_setr_epi8(1, Z, 0, Z, 3, Z, 0, Z, 5, Z, 4, Z, 7, Z, 4, Z,  //
+                                                9, Z, 8, Z, 11, Z, 8, Z, 13, Z, 12, Z, 15, Z, 12, Z)
+                             : _mm256_setr_epi8(0, Z, 1, Z, 2, Z, 1, Z, 4, Z, 5, Z, 6, Z, 5, Z,  //
+                                                8, Z, 9, Z, 10, Z, 9, Z, 12, Z, 13, Z, 14, Z, 13, Z);
+  const __m256i offsets = _mm256_set1_epi32(128 << 16 | 16);
+  const __m256i red = _mm256_set1_epi32(409 << 16 | 298);
+  const __m256i blue = _mm256_set1_epi32(516 << 16 | 298);
+  const __m256i greenU = _mm256_set1_epi32(static_cast<int>(0xFF9Cu << 16 | 298u));  // -100
+  const __m256i greenV = _mm256_set1_epi32(static_cast<int>(0xFF30u << 16));          // -208
+  const __m256i toPixels = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15,  //
+                                            0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+  int done = 0;
+  for (; done + 4 <= count; done += 4) {
+    const __m256i bytes =
+        _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pairs + 4 * done)));
+    // Both lanes hold the four pairs; the first lane takes pairs 0 and 1, the second 2 and 3.
+    const __m256i yv = _mm256_sub_epi16(_mm256_shuffle_epi8(bytes, lumaV), offsets);
+    const __m256i yu = _mm256_sub_epi16(_mm256_shuffle_epi8(bytes, lumaU), offsets);
+    const __m256i r = ChannelOfSum(_mm256_madd_epi16(yv, red));
+    const __m256i g = ChannelOfSum(_mm256_add_epi32(_mm256_madd_epi16(yu, greenU), _mm256_madd_epi16(yv, greenV)));
+    const __m256i b = ChannelOfSum(_mm256_madd_epi16(yu, blue));
+    // Per lane: B0..B3 G0..G3 R0..R3 and four zeros, then B, G, R, 0 for each pixel.
+    const __m256i packed = _mm256_packus_epi16(_mm256_packs_epi32(b, g), _mm256_packs_epi32(r, _mm256_setzero_si256()));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 2 * done), _mm256_shuffle_epi8(packed, toPixels));
+  }
+  return done;
+}
+
+bool HasAvx2() {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  return avx2;
+}
+#endif
+
+void ConvertUyvyPairs(const std::uint8_t* pairs, int count, std::uint32_t* out) {
+  int done = 0;
+#ifdef VELLORA_YUV_AVX2
+  if (HasAvx2()) done = ConvertPairsAvx2(pairs, count, out, true);
+#endif
+  ConvertUyvyPairsPlain(pairs + 4 * done, count - done, out + 2 * done);
+}
+void ConvertYuy2Pairs(const std::uint8_t* pairs, int count, std::uint32_t* out) {
+  int done = 0;
+#ifdef VELLORA_YUV_AVX2
+  if (HasAvx2()) done = ConvertPairsAvx2(pairs, count, out, false);
+#endif
+  ConvertYuy2PairsPlain(pairs + 4 * done, count - done, out + 2 * done);
 }
 
 std::uint32_t YuvPixelToXrgb(const std::uint8_t* row, bool uyvy, int x) {
