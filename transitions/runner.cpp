@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "platform/crt/crt.h"
 
 namespace transitions {

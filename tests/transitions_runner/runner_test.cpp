@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "platform/crt/crt.h"
 #include "transitions/catalogue.h"
 
