@@ -1,15 +1,13 @@
 // Costs of the DirectDraw emulation: a full-screen BltFast next to a plain memcpy of the same
-// bytes, the fixed cost of a 1-pixel BltFast, and compositing and presenting one full frame.
+// bytes, and the fixed cost of a 1-pixel BltFast. The presenter's frame is in bench_compose.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <vector>
 
-#include "platform/ddraw/compositor.h"
 #include "platform/ddraw/ddraw.h"
 #include "platform/ddraw/driver_profile.h"
 #include "platform/user/system_params.h"
-#include "platform/virtual/virtual_screen.h"
 
 namespace {
 
@@ -104,43 +102,6 @@ void BM_BltFastOnePixel(benchmark::State& state) {
   source->Release();
 }
 BENCHMARK(BM_BltFastOnePixel)->Arg(0)->Arg(1)->ArgName("visible");
-
-// One full frame as the presenter makes it: the rows of the primary and of a keyed 32-bit (or
-// YUY2) overlay over all of it copied (under the emulation's lock), composed into the screen
-// image and handed to the virtual screen.
-void BM_ComposeAndPresentFullFrame(benchmark::State& state) {
-  using namespace platform::ddraw;
-  const SurfaceFormat overlayFormat = state.range(0) ? SurfaceFormat::Yuy2 : SurfaceFormat::Xrgb8888;
-  const long primaryPitch = kWidth * 4;
-  const long overlayPitch = kWidth * (overlayFormat == SurfaceFormat::Yuy2 ? 2 : 4);
-  std::vector<std::uint8_t> primary(static_cast<std::size_t>(primaryPitch) * kHeight);
-  std::vector<std::uint8_t> overlay(static_cast<std::size_t>(overlayPitch) * kHeight, 0x80);
-  for (std::size_t i = 0; i < primary.size(); i += 4) {
-    const std::uint32_t pixel = (i / 4) % 7 ? 0x002418 : 0x00FFFFFF;  // mostly the key, some icons
-    std::memcpy(&primary[i], &pixel, 4);
-  }
-  std::vector<std::uint8_t> primaryRows(primary.size()), overlayRows(overlay.size());
-  SurfaceView primaryView{primaryRows.data(), kWidth, kHeight, primaryPitch, SurfaceFormat::Xrgb8888};
-  OverlayPlacement placement;
-  placement.surface = SurfaceView{overlayRows.data(), kWidth, kHeight, overlayPitch, overlayFormat};
-  placement.source = placement.dest = RECT{0, 0, kWidth, kHeight};
-  placement.keyed = true;
-  placement.keyLow = placement.keyHigh = 0x002418;
-  XrgbImage frame;
-  frame.width = kWidth;
-  frame.height = kHeight;
-  frame.pixels.resize(std::size_t{kWidth} * kHeight);
-  Compositor compositor;
-  const std::vector<RECT> region{RECT{0, 0, kWidth, kHeight}};
-  platform::virtual_desktop::VirtualScreen screen;
-  for (auto _ : state) {
-    std::memcpy(primaryRows.data(), primary.data(), primary.size());
-    std::memcpy(overlayRows.data(), overlay.data(), overlay.size());
-    compositor.Compose(primaryView, &placement, region[0], frame);
-    screen.Present(region, frame);
-  }
-}
-BENCHMARK(BM_ComposeAndPresentFullFrame)->Arg(0)->Arg(1)->ArgName("yuy2")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

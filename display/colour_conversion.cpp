@@ -10,11 +10,16 @@ YuvColour RgbToYuv(BYTE red, BYTE green, BYTE blue) {
   return YuvColour{static_cast<BYTE>(y), static_cast<BYTE>(u), static_cast<BYTE>(v)};
 }
 
+bool HasRedAndBlueExchanged(int formatIndex) {
+  return formatIndex == 2 || formatIndex == 3 || formatIndex == 5 || formatIndex == 8;
+}
+
 DWORD RgbFillValue(int formatIndex, DWORD colour) {
   const DWORD r = (colour >> 16) & 0xFF, g = (colour >> 8) & 0xFF, b = colour & 0xFF;
   if (formatIndex == 6 || formatIndex == 7) return (r >> 3) << 10 | (g >> 3) << 5 | (b >> 3);
-  if (formatIndex == 8 || formatIndex == 9) return (r >> 3) << 11 | (g >> 2) << 5 | (b >> 3);
-  return colour;
+  if (formatIndex == 8) return (b >> 3) << 11 | (g >> 2) << 5 | (r >> 3);
+  if (formatIndex == 9) return (r >> 3) << 11 | (g >> 2) << 5 | (b >> 3);
+  return HasRedAndBlueExchanged(formatIndex) ? ExchangeRedBlue(colour) : colour;
 }
 
 void WriteYuvPair(BYTE* pair, DWORD fourCC, const YuvColour& left, const YuvColour& right) {

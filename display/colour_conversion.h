@@ -14,8 +14,13 @@ struct YuvColour {
 // V = 0.439 R - 0.368 G - 0.071 B + 128; each truncated toward zero, its low byte kept.
 YuvColour RgbToYuv(BYTE red, BYTE green, BYTE blue);
 
-// The fill value of a colour (0x00RRGGBB) for RGB formats 0 to 9: the colour itself for 0 to 5
-// (the BGR formats too), 5-5-5 for 6 and 7, 5-6-5 for 8 and 9.
+// The formats that store blue where the others store red (2, 3, 5 and the 5-6-5 format 8).
+bool HasRedAndBlueExchanged(int formatIndex);
+
+// The fill value of a colour (0x00RRGGBB) for RGB formats 0 to 9, in the format's own byte
+// order: the colour itself for 0, 1 and 4, red and blue exchanged for 2, 3 and 5, 5-5-5 for 6
+// and 7, 5-6-5 for 9 and 5-6-5 with red and blue exchanged for 8. Every fill of a surface
+// (desktop colour, backgrounds, pictures) thus shows the same colour the picture would.
 DWORD RgbFillValue(int formatIndex, DWORD colour);
 
 // One pixel pair (four bytes) of a YUV surface: U from the left pixel, V from the right one.

@@ -9,6 +9,9 @@ LONG Half(std::uint64_t whole, std::uint64_t part) {
   return static_cast<LONG>(static_cast<double>(static_cast<std::int64_t>(whole) - static_cast<std::int64_t>(part)) / 2);
 }
 
+// A fitted side never reaches 0: a very thin picture keeps one pixel across.
+std::uint64_t AtLeastOnePixel(std::uint64_t side) { return side == 0 ? 1 : side; }
+
 }  // namespace
 
 PicturePlacement FitPicture(unsigned long w, unsigned long h, int surfaceWidth, int surfaceHeight) {
@@ -22,10 +25,10 @@ PicturePlacement FitPicture(unsigned long w, unsigned long h, int surfaceWidth, 
                         static_cast<LONG>(h)};
   if (pictureAspect > surfaceAspect) {
     if (w <= W) return keep;
-    const std::uint64_t fittedHeight = W * h / w;
+    const std::uint64_t fittedHeight = AtLeastOnePixel(W * h / w);
     return PicturePlacement{0, Half(H, fittedHeight), static_cast<LONG>(W), static_cast<LONG>(fittedHeight)};
   }
   if (h <= H) return keep;
-  const std::uint64_t fittedWidth = w * H / h;
+  const std::uint64_t fittedWidth = AtLeastOnePixel(w * H / h);
   return PicturePlacement{Half(W, fittedWidth), 0, static_cast<LONG>(fittedWidth), static_cast<LONG>(H)};
 }

@@ -13,6 +13,7 @@ struct PicturePlacement {
 // A picture relatively wider than the surface and wider than it gets width W and height
 // W * h / w (unsigned integer division) at y = (H - h') / 2 (floating point, truncated); one
 // relatively taller and taller than the surface gets height H and width w * H / h at
-// x = (W - w') / 2 (likewise); any other keeps its size at the integer halves of the free space.
+// x = (W - w') / 2 (likewise); a fitted side of 0 becomes 1. Any other keeps its size at the
+// integer halves of the free space.
 PicturePlacement FitPicture(unsigned long pictureWidth, unsigned long pictureHeight, int surfaceWidth,
                             int surfaceHeight);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "display/colour_conversion.h"
+#include "display/picture_placement.h"
 #include "display/picture_surface.h"
 #include "display/pixel_formats.h"
 #include "platform/gdi/gdi.h"
@@ -14,17 +15,22 @@ namespace {
 
 YuvColour YuvOf(COLORREF colour) { return RgbToYuv(GetRValue(colour), GetGValue(colour), GetBValue(colour)); }
 
-// Converts the memory context's pixels into the locked YUV surface, a pair at a time.
-bool ConvertToYuv(CPictureSurface& surface, HDC memory) {
+// Converts the memory context's pixels into the locked YUV surface, a pair at a time. Pixels
+// outside the rectangle the picture was drawn into keep the fill colour (the memory bitmap
+// itself starts black).
+bool ConvertToYuv(CPictureSurface& surface, HDC memory, const RECT& drawn, COLORREF fill) {
   IDirectDrawSurface7* target = surface.Interface();
   DDSURFACEDESC2 desc = EmptySurfaceDesc();
   if (!target || FAILED(target->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr))) return false;
+  auto colourAt = [&](int x, int y) {
+    const bool inside = x >= drawn.left && x < drawn.right && y >= drawn.top && y < drawn.bottom;
+    return YuvOf(inside ? GetPixel(memory, x, y) : fill);
+  };
   auto* row = static_cast<BYTE*>(desc.lpSurface);
   const int width = surface.Width(), height = surface.Height();
   for (int y = 0; y < height; ++y, row += desc.lPitch) {
     for (int x = 0; x + 1 < width; x += 2) {
-      WriteYuvPair(row + (x / 2) * 4, desc.ddpfPixelFormat.dwFourCC, YuvOf(GetPixel(memory, x, y)),
-                   YuvOf(GetPixel(memory, x + 1, y)));
+      WriteYuvPair(row + (x / 2) * 4, desc.ddpfPixelFormat.dwFourCC, colourAt(x, y), colourAt(x + 1, y));
     }
     Sleep(0);
   }
@@ -32,14 +38,22 @@ bool ConvertToYuv(CPictureSurface& surface, HDC memory) {
   return true;
 }
 
-bool PutYuvPicture(CPictureSurface& surface, CxImage& picture) {
+// Where DrawPicture of the surface puts the picture.
+RECT DrawnRectangle(CPictureSurface& surface, CxImage& picture) {
+  const PicturePlacement place = FitPicture(picture.GetWidth(), picture.GetHeight(), surface.Width(), surface.Height());
+  return RECT{place.x, place.y, place.x + place.width, place.y + place.height};
+}
+
+bool PutYuvPicture(CPictureSurface& surface, CxImage& picture, DWORD fillColour) {
   HDC screen = ::GetDC(nullptr);
   if (!screen) return false;
   HDC memory = CreateCompatibleDC(screen);
   HBITMAP bitmap = memory ? CreateCompatibleBitmap(screen, surface.Width(), surface.Height()) : nullptr;
   HGDIOBJ previous = bitmap ? SelectObject(memory, bitmap) : nullptr;
   ::ReleaseDC(nullptr, screen);
-  bool done = previous && surface.DrawPicture(picture, memory) && ConvertToYuv(surface, memory);
+  const RECT drawn = DrawnRectangle(surface, picture);
+  bool done = previous && surface.DrawPicture(picture, memory) &&
+              ConvertToYuv(surface, memory, drawn, ExchangeRedBlue(fillColour));
   if (memory) DeleteDC(memory);
   if (bitmap) DeleteObject(bitmap);
   return done;
@@ -86,13 +100,20 @@ bool PutRgbPicture(CPictureSurface& surface, CxImage& picture, int formatIndex) 
   return true;
 }
 
+// The fill goes in before the drawing, in the layout the device context draws in: for the BGR
+// formats the exchange after the drawing then puts it, with the picture, into the surface's
+// own order.
+DWORD FillInDrawingLayout(int formatIndex, DWORD colour) {
+  return HasRedAndBlueExchanged(formatIndex) ? ExchangeRedBlue(colour) : colour;
+}
+
 }  // namespace
 
 bool PutPicture(CPictureSurface& surface, CxImage& picture, DWORD fillColour) {
   try {
-    if (!surface.Fill(fillColour)) return false;
     const int format = surface.FormatIndex();
-    return IsYuvFormat(format) ? PutYuvPicture(surface, picture) : PutRgbPicture(surface, picture, format);
+    if (!surface.Fill(FillInDrawingLayout(format, fillColour))) return false;
+    return IsYuvFormat(format) ? PutYuvPicture(surface, picture, fillColour) : PutRgbPicture(surface, picture, format);
   } catch (...) {
     return false;
   }

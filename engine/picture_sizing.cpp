@@ -5,9 +5,13 @@ namespace {
 
 constexpr DWORD kLastRgbFormat = 9;
 constexpr DWORD kYuvWidthQuantum = 4;
+constexpr DWORD kSmallestSide = 1;  // a side of 0 makes no surface, and the show would retry for ever
+
+DWORD AtLeastOnePixel(DWORD side) { return side < kSmallestSide ? kSmallestSide : side; }
 
 // "Fit Image": a picture larger than the screen keeps its proportions and shrinks to the
-// screen's width or height, whichever limits it.
+// screen's width or height, whichever limits it; a very thin picture keeps at least one pixel
+// across.
 void ShrinkToScreen(const SizingInput& in, SizedPicture& out) {
   const DWORD w = out.width;
   const DWORD h = out.height;
@@ -17,11 +21,11 @@ void ShrinkToScreen(const SizingInput& in, SizedPicture& out) {
   const double pictureRatio = static_cast<double>(w) / static_cast<double>(h);
   const double screenRatio = static_cast<double>(W) / static_cast<double>(H);
   if (pictureRatio > screenRatio && w > W) {
-    out.height = W * h / w;
+    out.height = AtLeastOnePixel(W * h / w);
     out.width = W;
     out.shrunk = true;
   } else if (pictureRatio <= screenRatio && h > H) {
-    out.width = H * w / h;
+    out.width = AtLeastOnePixel(H * w / h);
     out.height = H;
     out.shrunk = true;
   }

@@ -17,7 +17,6 @@ namespace {
 constexpr DWORD kVideoMemoryCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_VIDEOMEMORY;
 constexpr DWORD kSystemMemoryCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY;
 constexpr DWORD kPictureDescription = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH | DDSD_PIXELFORMAT;
-constexpr DWORD kBlack = 0x000000;
 
 bool DecodeBuiltinPicture(int id, CxImage& image) {
   const auto bytes = res::FindBuiltinPicture(id);
@@ -96,7 +95,9 @@ bool CWallpaper::LoadCurrentPicture() {
   pictureHeight = sized.height;
 
   if (!MakePictureSurface(sized.width, sized.height)) return false;
-  if (PutPicture(*pictureSurface, image, kBlack)) return true;
+  // The fill shows only where the picture does not cover its surface (the YUV width rounding):
+  // the desktop colour there, like the screen around the picture.
+  if (PutPicture(*pictureSurface, image, DesktopColour())) return true;
   ReleasePictureSurface();  // a failed load leaves no picture surface
   // A file whose header read well but whose pixels do not decode is skipped like any
   // unreadable file, so the next attempt does not stall on it.

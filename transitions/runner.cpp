@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <mutex>
 
 #include "settings/settings.h"
 #include "platform/crt/crt.h"
@@ -13,7 +12,11 @@ namespace {
 constexpr long long kRandRange = 32768;
 
 std::atomic<LONG> g_heavyTransition{0};
-std::once_flag g_seeded;
+// Drawing threads seeded so far; it sets apart the seeds of threads that start within the same
+// second of the clock.
+std::atomic<unsigned int> g_seededThreads{0};
+thread_local bool t_seeded = false;
+constexpr unsigned int kSeedSpread = 0x9E3779B9u;  // odd, so successive threads get distinct seeds
 
 // Raised for the life of one heavy effect.
 class HeavyTransitionScope {
@@ -29,11 +32,16 @@ class HeavyTransitionScope {
   bool raised_;
 };
 
-void SeedOncePerProcess() {
-  std::call_once(g_seeded, [] { crt::srand(static_cast<unsigned int>(crt::time(nullptr))); });
-}
-
 }  // namespace
+
+// The generator's state belongs to the thread: a restarted change worker is a new thread and
+// would otherwise start from seed 1, picking the same first effect after every restart.
+void SeedThisThreadOnce() {
+  if (t_seeded) return;
+  t_seeded = true;
+  const unsigned int ordinal = g_seededThreads.fetch_add(1, std::memory_order_relaxed);
+  crt::srand(static_cast<unsigned int>(crt::time(nullptr)) + ordinal * kSeedSpread);
+}
 
 DWORD TransitionSlot(int r, LONG count) {
   const long long entries = std::clamp<long long>(count, 0, kTransitionListWords);
@@ -54,7 +62,7 @@ bool RunTransitionEffect(CWallpaper& wallpaper, DWORD id, std::span<const Transi
 }
 
 bool RunTransition(CWallpaper& wallpaper) {
-  SeedOncePerProcess();
+  SeedThisThreadOnce();
   const DWORD id = ChooseTransition(wallpaper.settings);
   return RunTransitionEffect(wallpaper, id, TransitionCatalogue());
 }

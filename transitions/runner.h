@@ -10,9 +10,13 @@ class CSettings;
 namespace transitions {
 
 // Picks an enabled transition and runs its effect: the effect's result, or false for an
-// identifier outside 1 to 36 (which runs nothing). The first call of the process seeds the
-// runtime generator with the current time.
+// identifier outside 1 to 36 (which runs nothing). The first call on each thread seeds that
+// thread's runtime generator from the current time.
 bool RunTransition(CWallpaper& wallpaper);
+
+// Seeds the calling thread's generator from the current time, once per thread (threads seeded
+// within the same second still get different seeds); later calls change nothing.
+void SeedThisThreadOnce();
 
 // The slot of the enabled list that a generator value r (0 to 32767) picks among `count`
 // entries: (r x count) / 32768, so every one of them is equally likely and 0 for count 0.

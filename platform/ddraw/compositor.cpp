@@ -25,82 +25,135 @@ inline DWORD LoadPixel(const std::uint8_t* p) {
   }
 }
 
-// Takes the overlay's pixel wherever the primary's pixel (masked to its colour bits) lies in
-// [low, high].
-template <int Bytes>
-void SelectKeyed(const std::uint8_t* primary, int count, DWORD mask, DWORD low, DWORD high,
-                 const std::uint32_t* overlay, std::uint32_t* out) {
+// Appends the runs of columns [left, right) of a primary row whose pixel (masked to its colour
+// bits) lies in [low, high].
+template <int Bytes, class Runs>
+void FindKeyRuns(const std::uint8_t* row, int left, int right, DWORD mask, DWORD low, DWORD high, Runs& runs) {
   const DWORD span = high - low;
-  auto select = [&](int i) {
-    const DWORD value = LoadPixel<Bytes>(primary + i * Bytes) & mask;
-    out[i] = value - low <= span ? overlay[i] : out[i];
-  };
-  // Blocks of fixed length, which the compiler vectorises.
-  constexpr int kBlock = 16;
-  int i = 0;
-  for (; i + kBlock <= count; i += kBlock) {
-    for (int k = 0; k < kBlock; ++k) select(i + k);
-  }
-  for (; i < count; ++i) select(i);
-}
-
-void SelectKeyedRow(const SurfaceView& primary, int y, int left, int count, const OverlayPlacement& overlay,
-                    const std::uint32_t* overlayPixels, std::uint32_t* out) {
-  if (overlay.keyLow > overlay.keyHigh) return;
-  const int bytes = BytesPerPixel(primary.format);
-  const std::uint8_t* row = primary.bits + static_cast<long>(y) * primary.pitch + static_cast<long>(left) * bytes;
-  const DWORD mask = ColourMask(primary.format);
-  switch (bytes) {
-    case 4: SelectKeyed<4>(row, count, mask, overlay.keyLow, overlay.keyHigh, overlayPixels, out); break;
-    case 3: SelectKeyed<3>(row, count, mask, overlay.keyLow, overlay.keyHigh, overlayPixels, out); break;
-    case 2: SelectKeyed<2>(row, count, mask, overlay.keyLow, overlay.keyHigh, overlayPixels, out); break;
-    default: SelectKeyed<1>(row, count, mask, overlay.keyLow, overlay.keyHigh, overlayPixels, out); break;
+  auto isKey = [&](int x) { return (LoadPixel<Bytes>(row + static_cast<long>(x) * Bytes) & mask) - low <= span; };
+  int x = left;
+  while (x < right) {
+    while (x < right && !isKey(x)) ++x;
+    const int start = x;
+    while (x < right && isKey(x)) ++x;
+    if (x > start) runs.push_back({start, x});
   }
 }
 
 }  // namespace
 
+void Compositor::PrimaryRowsChanged(int top, int bottom) {
+  top = std::max(top, 0);
+  bottom = std::min(bottom, static_cast<int>(rowKnown_.size()));
+  if (top < bottom) std::fill(rowKnown_.begin() + top, rowKnown_.begin() + bottom, 0);
+}
+
+void Compositor::Follow(const SurfaceView& primary, const OverlayPlacement& overlay) {
+  const KeyedScreen now{primary.bits,       primary.pitch, primary.height, primary.format, overlay.dest.left,
+                        overlay.dest.right, overlay.keyed, overlay.keyLow, overlay.keyHigh};
+  if (now == screen_) return;
+  screen_ = now;
+  runs_.resize(static_cast<std::size_t>(primary.height));
+  rowKnown_.assign(static_cast<std::size_t>(primary.height), 0);
+}
+
+const std::vector<Compositor::Run>& Compositor::RunsOfRow(const SurfaceView& primary,
+                                                          const OverlayPlacement& overlay, int y) {
+  std::vector<Run>& runs = runs_[static_cast<std::size_t>(y)];
+  if (rowKnown_[static_cast<std::size_t>(y)]) return runs;
+  rowKnown_[static_cast<std::size_t>(y)] = 1;
+  runs.clear();
+  const int left = overlay.dest.left, right = overlay.dest.right;
+  if (!overlay.keyed) {
+    runs.push_back({left, right});
+    return runs;
+  }
+  if (overlay.keyLow > overlay.keyHigh) return runs;  // no pixel can match
+  const std::uint8_t* row = primary.bits + static_cast<long>(y) * primary.pitch;
+  const DWORD mask = ColourMask(primary.format);
+  switch (BytesPerPixel(primary.format)) {
+    case 4: FindKeyRuns<4>(row, left, right, mask, overlay.keyLow, overlay.keyHigh, runs); break;
+    case 3: FindKeyRuns<3>(row, left, right, mask, overlay.keyLow, overlay.keyHigh, runs); break;
+    case 2: FindKeyRuns<2>(row, left, right, mask, overlay.keyLow, overlay.keyHigh, runs); break;
+    default: FindKeyRuns<1>(row, left, right, mask, overlay.keyLow, overlay.keyHigh, runs); break;
+  }
+  return runs;
+}
+
 void Compositor::Compose(const SurfaceView& primary, const OverlayPlacement* overlay, const RECT& area,
                          XrgbImage& out) {
+  if (overlay) Follow(primary, *overlay);
   const int count = area.right - area.left;
   for (int y = area.top; y < area.bottom; ++y) {
     std::uint32_t* outRow = out.pixels.data() + static_cast<std::size_t>(y) * out.width;
-    const std::uint8_t* primaryRow = primary.bits + static_cast<long>(y) * primary.pitch;
-    RowToXrgb(primaryRow, primary.format, area.left, count, outRow + area.left);
-    if (!overlay || y < overlay->dest.top || y >= overlay->dest.bottom) continue;
-    int left = std::max(area.left, overlay->dest.left);
-    int right = std::min(area.right, overlay->dest.right);
-    if (left < right) ComposeOverlayRow(primary, *overlay, y, left, right, outRow);
+    const bool overlayRow = overlay && y >= overlay->dest.top && y < overlay->dest.bottom;
+    if (!overlayRow) {
+      RowToXrgb(primary.bits + static_cast<long>(y) * primary.pitch, primary.format, area.left, count,
+                outRow + area.left);
+      continue;
+    }
+    ComposeMixedRow(primary, *overlay, y, area.left, area.right, outRow);
   }
 }
 
-void Compositor::ComposeOverlayRow(const SurfaceView& primary, const OverlayPlacement& overlay, int y, int left,
-                                   int right, std::uint32_t* outRow) {
+// Columns [left, right) of row y: the overlay over its runs, the primary between them. Long
+// runs are converted straight into the row; short ones close together (the text of an icon's
+// label) are gathered, so that the row takes a few long conversions rather than many tiny ones.
+void Compositor::ComposeMixedRow(const SurfaceView& primary, const OverlayPlacement& overlay, int y, int left,
+                                 int right, std::uint32_t* outRow) {
+  const std::uint8_t* primaryRow = primary.bits + static_cast<long>(y) * primary.pitch;
+  int done = left;  // the row is complete up to here
+  auto primaryPart = [&](int until) {
+    if (until > done) RowToXrgb(primaryRow, primary.format, done, until - done, outRow + done);
+    done = std::max(done, until);
+  };
+  auto flushShortRuns = [&] {
+    if (shortRuns_.empty()) return;
+    const int from = shortRuns_.front().left, to = shortRuns_.back().right;
+    primaryPart(to);
+    mixedPixels_.resize(static_cast<std::size_t>(to - from));
+    OverlayPart(overlay, y, from, to, mixedPixels_.data());
+    for (const Run& run : shortRuns_) {
+      std::copy(mixedPixels_.begin() + (run.left - from), mixedPixels_.begin() + (run.right - from), outRow + run.left);
+    }
+    shortRuns_.clear();
+  };
+  for (const Run& run : RunsOfRow(primary, overlay, y)) {
+    const int from = std::max(run.left, left), to = std::min(run.right, right);
+    if (from >= to) continue;
+    if (to - from < kLongRun) {
+      if (!shortRuns_.empty() && from - shortRuns_.back().right >= kLongRun) flushShortRuns();
+      shortRuns_.push_back({from, to});
+      continue;
+    }
+    flushShortRuns();
+    primaryPart(from);
+    OverlayPart(overlay, y, from, to, outRow + from);
+    done = to;
+  }
+  flushShortRuns();
+  primaryPart(right);
+}
+
+// Screen columns [left, right) of row y from the overlay (nearest source pixel when stretched),
+// written from `into` on.
+void Compositor::OverlayPart(const OverlayPlacement& overlay, int y, int left, int right, std::uint32_t* into) {
   const RECT& src = overlay.source;
   const RECT& dst = overlay.dest;
-  const int count = right - left;
   const int sourceWidth = src.right - src.left, destWidth = dst.right - dst.left;
   const int sourceHeight = src.bottom - src.top, destHeight = dst.bottom - dst.top;
   const int sourceY = src.top + static_cast<int>(static_cast<long>(y - dst.top) * sourceHeight / destHeight);
   const std::uint8_t* sourceRow = overlay.surface.bits + static_cast<long>(sourceY) * overlay.surface.pitch;
-
-  overlayPixels_.resize(count);
   if (sourceWidth == destWidth) {
-    RowToXrgb(sourceRow, overlay.surface.format, src.left + (left - dst.left), count, overlayPixels_.data());
-  } else {
-    sourcePixels_.resize(sourceWidth);
-    RowToXrgb(sourceRow, overlay.surface.format, src.left, sourceWidth, sourcePixels_.data());
-    for (int i = 0; i < count; ++i) {
-      long sx = static_cast<long>(left + i - dst.left) * sourceWidth / destWidth;
-      overlayPixels_[i] = sourcePixels_[sx];
-    }
-  }
-
-  if (!overlay.keyed) {
-    std::copy(overlayPixels_.begin(), overlayPixels_.end(), outRow + left);
+    RowToXrgb(sourceRow, overlay.surface.format, src.left + (left - dst.left), right - left, into);
     return;
   }
-  SelectKeyedRow(primary, y, left, count, overlay, overlayPixels_.data(), outRow + left);
+  sourcePixels_.resize(static_cast<std::size_t>(sourceWidth));
+  RowToXrgb(sourceRow, overlay.surface.format, src.left, sourceWidth, sourcePixels_.data());
+  for (int x = left; x < right; ++x) {
+    const long sx = static_cast<long>(x - dst.left) * sourceWidth / destWidth;
+    into[x - left] = sourcePixels_[static_cast<std::size_t>(sx)];
+  }
 }
 
 }  // namespace platform::ddraw

@@ -18,16 +18,49 @@ struct OverlayPlacement {
   DWORD keyHigh = 0;
 };
 
+// Keeps, for every screen row, the runs of columns where the overlay shows (the primary holds
+// the key there). The desktop seldom changes while the overlay changes every frame, so a frame
+// reads only the overlay where it shows and the primary where it does not, each converted once.
 class Compositor {
  public:
   // Writes the area (inside the screen) of `out`, which has the primary's size.
   void Compose(const SurfaceView& primary, const OverlayPlacement* overlay, const RECT& area, XrgbImage& out);
+  // The primary's rows [top, bottom) were written: their runs are found again when next needed.
+  void PrimaryRowsChanged(int top, int bottom);
 
  private:
-  void ComposeOverlayRow(const SurfaceView& primary, const OverlayPlacement& overlay, int y, int left, int right,
-                         std::uint32_t* outRow);
-  std::vector<std::uint32_t> overlayPixels_;
+  struct Run {
+    int left;
+    int right;
+  };
+  // What the runs were found for; any difference forgets them all.
+  struct KeyedScreen {
+    const std::uint8_t* primaryBits = nullptr;
+    long pitch = 0;
+    int height = 0;
+    SurfaceFormat format = SurfaceFormat::Unknown;
+    LONG destLeft = 0;
+    LONG destRight = 0;
+    bool keyed = false;
+    DWORD keyLow = 0;
+    DWORD keyHigh = 0;
+    bool operator==(const KeyedScreen&) const = default;
+  };
+
+  void Follow(const SurfaceView& primary, const OverlayPlacement& overlay);
+  const std::vector<Run>& RunsOfRow(const SurfaceView& primary, const OverlayPlacement& overlay, int y);
+  void ComposeMixedRow(const SurfaceView& primary, const OverlayPlacement& overlay, int y, int left, int right,
+                       std::uint32_t* outRow);
+  void OverlayPart(const OverlayPlacement& overlay, int y, int left, int right, std::uint32_t* into);
+
+  static constexpr int kLongRun = 64;  // pixels; shorter runs of a row are converted together
+
+  KeyedScreen screen_;
+  std::vector<std::vector<Run>> runs_;  // per screen row
+  std::vector<std::uint8_t> rowKnown_;  // per screen row: runs_ is current
   std::vector<std::uint32_t> sourcePixels_;
+  std::vector<Run> shortRuns_;              // of the row being composed
+  std::vector<std::uint32_t> mixedPixels_;  // the overlay under them
 };
 
 }  // namespace platform::ddraw

@@ -113,6 +113,8 @@ void DisplayAdapter::ApplyMode(const desktop::DisplayMode& mode) {
   }
   flipping_.clear();
   shownOverlay_ = nullptr;
+  frontWatch_.Stop();
+  compositor_.PrimaryRowsChanged(0, screen->height);
   PaintDesktop(desktop_->BackgroundColour());
   changed.notify_all();
 }
@@ -122,6 +124,7 @@ void DisplayAdapter::PaintDesktop(COLORREF colour) {
   RECT whole = WholeRect(screen_->width, screen_->height);
   FillArea(screen_->Area(), whole, PackColour(colour, screen_->format));
   screen_->paintedColour = colour;
+  PrimaryChanged(whole);
   MarkAllDirty();
   if (observer_) {
     SurfaceView view{screen_->memory.data(), screen_->width, screen_->height, screen_->pitch, screen_->format};
@@ -162,6 +165,7 @@ void DisplayAdapter::Destroy(SurfaceChain& chain) {
 void DisplayAdapter::NoteVisibleWrite(SurfaceChain& chain, const RECT& area) {
   if (chain.role == SurfaceRole::Primary) {
     if (chain.screen != screen_) return;
+    PrimaryChanged(area);
     MarkDirty(area);
     if (observer_)
       observer_->OnVisibleWrite(
@@ -169,12 +173,21 @@ void DisplayAdapter::NoteVisibleWrite(SurfaceChain& chain, const RECT& area) {
           SurfaceView{chain.screen->memory.data(), chain.width, chain.height, chain.pitch, chain.format});
     return;
   }
-  if (shownOverlay_ == &chain) MarkDirty(OverlayToScreen(chain, area));
+  if (shownOverlay_ == &chain) {
+    frontWatch_.Stop();  // written under the mutex again: shown from the buffer itself
+    MarkDirty(OverlayToScreen(chain, area));
+  }
   if (observer_) {
     PixelArea front = chain.SlotArea(0);
     observer_->OnVisibleWrite(VisibleSurface::Overlay, area,
                               SurfaceView{front.bits, front.width, front.height, front.pitch, front.format});
   }
+}
+
+void DisplayAdapter::PrimaryChanged(const RECT& area) { compositor_.PrimaryRowsChanged(area.top, area.bottom); }
+
+void DisplayAdapter::HandedOut(SurfaceChain& chain, int slot) {
+  if (shownOverlay_ == &chain && slot == 0) WakePresenter();
 }
 
 void DisplayAdapter::QueueFlip(SurfaceChain& chain, int intervals) {
@@ -186,18 +199,21 @@ void DisplayAdapter::QueueFlip(SurfaceChain& chain, int intervals) {
 
 void DisplayAdapter::CompleteFlipNow(SurfaceChain& chain) {
   chain.displayedBuffer = chain.BufferIndex(0);
+  if (shownOverlay_ == &chain) frontWatch_.Stop();
   if (shownOverlay_ == &chain) MarkDirty(chain.overlayDest);
 }
 
 void DisplayAdapter::ShowOverlay(SurfaceChain& chain) {
   if (shownOverlay_ && shownOverlay_ != &chain) HideOverlay(*shownOverlay_);
   shownOverlay_ = &chain;
+  frontWatch_.Stop();
   MarkDirty(chain.overlayDest);
 }
 
 void DisplayAdapter::HideOverlay(SurfaceChain& chain) {
   if (shownOverlay_ != &chain) return;
   shownOverlay_ = nullptr;
+  frontWatch_.Stop();
   MarkDirty(chain.overlayDest);
 }
 
@@ -275,9 +291,36 @@ void DisplayAdapter::CompleteDueFlips(std::uint64_t vblank) {
   });
 }
 
+bool DisplayAdapter::FrontBeingWritten() const {
+  const SurfaceChain* overlay = shownOverlay_;
+  if (!overlay || IsLost(*overlay) || overlay->SlotCount() == 0) return false;
+  const AccessState& front = overlay->access[0];
+  return (front.locked && front.lockedForWrite) || front.dc;
+}
+
+// While the shown front buffer is handed out, what changed in it since the last vertical blank
+// is taken into the watch's copy and marked for presentation.
+void DisplayAdapter::WatchFrontBuffer() {
+  if (!FrontBeingWritten() || shownOverlay_->displayedBuffer != shownOverlay_->BufferIndex(0)) {
+    frontWatch_.Stop();
+    return;
+  }
+  SurfaceChain& overlay = *shownOverlay_;
+  const SurfaceView front = overlay.DisplayedView();
+  const AccessState& access = overlay.access[0];
+  const RECT written = access.dc ? WholeRect(overlay.width, overlay.height) : access.lockedRect;
+  if (!frontWatch_.Watching(front.bits)) {
+    frontWatch_.Start(front);
+    MarkDirty(OverlayToScreen(overlay, written));
+    return;
+  }
+  frontWatch_.CollectChanges(written, [&](const RECT& area) { MarkDirty(OverlayToScreen(overlay, area)); });
+}
+
 bool DisplayAdapter::BuildPlacement(OverlayPlacement& placement) {
   if (!shownOverlay_ || IsLost(*shownOverlay_)) return false;
-  placement.surface = shownOverlay_->DisplayedView();
+  placement.surface = frontWatch_.Watching(shownOverlay_->DisplayedView().bits) ? frontWatch_.Copy()
+                                                                              : shownOverlay_->DisplayedView();
   placement.source = shownOverlay_->overlaySource;
   placement.dest = shownOverlay_->overlayDest;
   placement.keyed = shownOverlay_->overlayKeyed;
@@ -286,41 +329,13 @@ bool DisplayAdapter::BuildPlacement(OverlayPlacement& placement) {
   return true;
 }
 
-SurfaceView DisplayAdapter::CopyScreenRows(const std::vector<RECT>& region) {
-  const Screen& screen = *screen_;
-  screenRows_.resize(static_cast<std::size_t>(screen.pitch) * screen.height);
-  for (const RECT& area : region) {
-    const std::size_t first = static_cast<std::size_t>(area.top) * screen.pitch;
-    std::memcpy(screenRows_.data() + first, screen.memory.data() + first,
-                static_cast<std::size_t>(area.bottom - area.top) * screen.pitch);
-  }
-  return SurfaceView{screenRows_.data(), screen.width, screen.height, screen.pitch, screen.format};
-}
-
-// Copies the overlay rows the compositor reads for the region (row y of the screen shows source
-// row top + (y - dest.top) * sourceHeight / destHeight), and points the placement at the copy.
-void DisplayAdapter::CopyOverlayRows(const std::vector<RECT>& region, OverlayPlacement& placement) {
-  const SurfaceView shown = placement.surface;
-  const RECT& src = placement.source;
-  const RECT& dst = placement.dest;
-  const long sourceHeight = RectHeight(src), destHeight = RectHeight(dst);
-  overlayRows_.resize(static_cast<std::size_t>(shown.pitch) * shown.height);
-  for (const RECT& area : region) {
-    const long top = std::max(area.top, dst.top), bottom = std::min(area.bottom, dst.bottom);
-    if (top >= bottom) continue;
-    const long firstRow = src.top + (top - dst.top) * sourceHeight / destHeight;
-    const long lastRow = src.top + (bottom - 1 - dst.top) * sourceHeight / destHeight;
-    const std::size_t first = static_cast<std::size_t>(firstRow) * shown.pitch;
-    std::memcpy(overlayRows_.data() + first, shown.bits + first,
-                static_cast<std::size_t>(lastRow - firstRow + 1) * shown.pitch);
-  }
-  placement.surface.bits = overlayRows_.data();
-}
-
+// Composes the changed rows straight from the surfaces under the mutex (a full frame takes
+// about as long as copying it), then hands the frame to the backend without it.
 void DisplayAdapter::PresentChanges(std::unique_lock<std::mutex>& lock) {
+  // Memory of the primary handed out by Lock or GetDC is being written: present once it is back.
+  if (screen_->access.Busy()) return;
+  WatchFrontBuffer();
   if (!repaintAll_ && dirty_.Empty()) return;
-  // Memory handed out by Lock or GetDC is being written: present once it is given back.
-  if (screen_->access.Busy() || (shownOverlay_ && shownOverlay_->AnyBusy())) return;
 
   if (frame_.width != screen_->width || frame_.height != screen_->height) {
     frame_.width = screen_->width;
@@ -338,14 +353,13 @@ void DisplayAdapter::PresentChanges(std::unique_lock<std::mutex>& lock) {
   repaintAll_ = false;
   if (screen_->width == 0 || screen_->height == 0) return;
 
-  const SurfaceView primary = CopyScreenRows(region);
+  const SurfaceView primary{screen_->memory.data(), screen_->width, screen_->height, screen_->pitch, screen_->format};
   OverlayPlacement placement;
   const bool overlay = BuildPlacement(placement);
-  if (overlay) CopyOverlayRows(region, placement);
+  for (const RECT& area : region) compositor_.Compose(primary, overlay ? &placement : nullptr, area, frame_);
   std::shared_ptr<PresentBackend> backend = backend_;
   presenting_ = true;
   lock.unlock();
-  for (const RECT& area : region) compositor_.Compose(primary, overlay ? &placement : nullptr, area, frame_);
   if (backend) backend->Present(region, frame_);
   lock.lock();
   presenting_ = false;
@@ -378,7 +392,7 @@ void DisplayAdapter::SetBackend(std::shared_ptr<PresentBackend> backend) {
 void DisplayAdapter::WaitForPresentation() {
   std::unique_lock lock(mutex);
   SyncWithDesktop();
-  changed.wait_for(lock, kPresentationWaitLimit, [&] { return !HasPresentationWork() && !presenting_; });
+  changed.wait_for(lock, kPresentationWaitLimit, [&] { return !HasPendingChanges() && !presenting_; });
 }
 
 XrgbImage DisplayAdapter::Capture() {
@@ -391,6 +405,7 @@ XrgbImage DisplayAdapter::Capture() {
   image.pixels.assign(static_cast<std::size_t>(image.width) * image.height, 0);
   if (image.width == 0 || image.height == 0) return image;
   SurfaceView primary{screen_->memory.data(), screen_->width, screen_->height, screen_->pitch, screen_->format};
+  WatchFrontBuffer();  // a front buffer being written is read from the watch's copy
   OverlayPlacement placement;
   bool overlay = BuildPlacement(placement);
   Compositor compositor;

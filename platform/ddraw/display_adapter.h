@@ -14,6 +14,7 @@
 #include "platform/ddraw/compositor.h"
 #include "platform/ddraw/dirty_region.h"
 #include "platform/ddraw/driver_profile.h"
+#include "platform/ddraw/front_buffer_watch.h"
 #include "platform/ddraw/present_backend.h"
 #include "platform/ddraw/surface_chain.h"
 #include "platform/desktop/desktop_backend.h"
@@ -58,6 +59,8 @@ class DisplayAdapter {
     if (chain.role == SurfaceRole::Offscreen || (chain.role == SurfaceRole::Overlay && slot != 0)) return;
     NoteVisibleWrite(chain, area);
   }
+  // Memory of a buffer was handed out (Lock, GetDC): a shown front buffer is watched from now on.
+  void HandedOut(SurfaceChain& chain, int slot);
   void QueueFlip(SurfaceChain& chain, int intervals);
   void CompleteFlipNow(SurfaceChain& chain);
   void ShowOverlay(SurfaceChain& chain);
@@ -87,13 +90,16 @@ class DisplayAdapter {
   bool BuildPlacement(OverlayPlacement& placement);
   std::uint64_t CurrentVblank() const;
 
-  bool HasPresentationWork() const { return repaintAll_ || !dirty_.Empty() || !flipping_.empty(); }
+  bool HasPendingChanges() const { return repaintAll_ || !dirty_.Empty() || !flipping_.empty(); }
+  // The shown overlay's front buffer is handed out for writing: compared at every vertical blank.
+  bool FrontBeingWritten() const;
+  bool HasPresentationWork() const { return HasPendingChanges() || FrontBeingWritten(); }
   void PresenterLoop();
   bool WaitForVblank(std::unique_lock<std::mutex>& lock, std::uint64_t vblank);
   void CompleteDueFlips(std::uint64_t vblank);
+  void WatchFrontBuffer();
   void PresentChanges(std::unique_lock<std::mutex>& lock);
-  SurfaceView CopyScreenRows(const std::vector<RECT>& region);
-  void CopyOverlayRows(const std::vector<RECT>& region, OverlayPlacement& placement);
+  void PrimaryChanged(const RECT& area);
 
   DriverProfile profile_;
   desktop::DisplayMode mode_;
@@ -112,12 +118,11 @@ class DisplayAdapter {
   bool stopping_ = false;
   std::condition_variable wake_;
   std::shared_ptr<PresentBackend> backend_;
-  // The presenter thread's own: the composed screen, and copies of the rows it is composed from
-  // (taken under the mutex, composed without it).
+  // The composed screen: written under the mutex by the presenter, which then hands it to the
+  // backend without the mutex (only the presenter thread touches it).
   XrgbImage frame_;
-  std::vector<std::uint8_t> screenRows_;
-  std::vector<std::uint8_t> overlayRows_;
-  Compositor compositor_;
+  Compositor compositor_;      // composes straight from surface memory, under the mutex
+  FrontBufferWatch frontWatch_;
   std::thread presenter_;
   // The desktop it shows on (its presenter is `backend_` unless a test replaced it), and what
   // the adapter hears from it.

@@ -38,6 +38,7 @@ HRESULT SurfaceObject::GetDC(HDC* dc) {
   HDC context = gdi::CreateMemoryDC(gdi::PixelMemory{area.bits, area.width, area.height, area.pitch, layout});
   if (!context) return DDERR_CANTCREATEDC;
   access.dc = context;
+  adapter.HandedOut(chain, slot_);
   *dc = context;
   return DD_OK;
 }

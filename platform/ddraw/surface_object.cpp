@@ -280,6 +280,7 @@ HRESULT SurfaceObject::Lock(RECT* rect, DDSURFACEDESC2* desc, DWORD flags, HANDL
   access.locked = true;
   access.lockedForWrite = !(flags & DDLOCK_READONLY);
   access.lockedRect = r;
+  if (access.lockedForWrite) adapter.HandedOut(chain, slot_);
   PixelArea area = chain.SlotArea(slot_);
   DescribeSurface(chain, CapsLocked(adapter), *desc);
   desc->dwFlags |= DDSD_LPSURFACE;

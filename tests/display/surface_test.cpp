@@ -71,7 +71,11 @@ TEST_F(SurfaceTest, FillConvertsTheColourIntoTheSurfacesFormat) {
   } cases[] = {
       {9, (31u << 11) | (32u << 5) | 8u},  // 5-6-5
       {6, (31u << 10) | (16u << 5) | 8u},  // 5-5-5
-      {2, 0x00FF8040},                     // the colour itself, red and blue not exchanged
+      {2, 0x004080FF},                     // the BGR formats in their own byte order
+      {3, 0x004080FF},
+      {5, 0x004080FF},
+      {8, (8u << 11) | (32u << 5) | 31u},  // 5-6-5 with red in the low bits
+      {1, 0x00FF8040},
       {4, 0x00FF8040},
   };
   for (const Case& c : cases) {
@@ -104,6 +108,9 @@ TEST_F(SurfaceTest, PicturesAreFittedWithTheOriginalArithmetic) {
       {801, 100, 800, 560, {0, 230, 800, 99}},     // 800 * 100 / 801 = 99; (560 - 99) / 2 = 230.5
       {500, 1000, 800, 600, {250, 0, 300, 600}},   // tall
       {301, 201, 800, 560, {249, 179, 301, 201}},  // integer halves
+      {5000, 3, 640, 1, {0, 0, 640, 1}},           // 640 * 3 / 5000 = 0: kept at one pixel
+      {1023, 1, 1020, 1, {0, 0, 1020, 1}},         // a 1-pixel picture into a narrower YUV surface
+      {1, 5000, 4, 480, {1, 0, 1, 480}},           // 480 / 5000 = 0: one pixel at trunc(1.5)
   };
   for (const Case& c : cases) {
     PicturePlacement p = FitPicture(c.w, c.h, c.W, c.H);
@@ -183,6 +190,61 @@ TEST_F(SurfaceTest, PutPictureExchangesRedAndBlueInTheBgrFormats) {
     CxImage picture = SolidPicture(4, 2, colour);
     ASSERT_TRUE(PutPicture(*surface, picture, 0)) << c.format;
     EXPECT_EQ(PixelValue(*surface, 3, 1) & (c.format < 4 ? 0x00FFFFFF : 0xFFFFFFFF), c.value) << c.format;
+  }
+}
+
+// A one-pixel-high picture one pixel wider than its YUV surface is fitted to one row, not to 0
+// rows (which would fail the resampling and so the whole load, again and again).
+TEST_F(SurfaceTest, PutPictureFitsAOnePixelPictureIntoANarrowerSurface) {
+  auto surface = Picture(kFormatYuy2, 4, 1);
+  CxImage picture = SolidPicture(5, 1, RGB(255, 0, 0));
+  ASSERT_TRUE(PutPicture(*surface, picture, 0));
+  EXPECT_EQ(PixelBytes(*surface, 2, 0), (std::vector<std::uint8_t>{65, 90, 65, 239}));
+}
+
+// A fill (the overlay's background, the screen buffer, the scroll background) and a picture of
+// the same colour store the same pixel value in every RGB format, the BGR ones included.
+TEST_F(SurfaceTest, FillsAndPicturesOfOneColourMatchInEveryRgbFormat) {
+  const COLORREF colour = RGB(0xC0, 0x80, 0x10);
+  const DWORD fillColour = 0x00C08010;  // the same colour as 0x00RRGGBB
+  for (int format = 0; format <= 9; ++format) {
+    auto pictureSurface = Picture(format, 4, 2);
+    CxImage picture = SolidPicture(4, 2, colour);
+    ASSERT_TRUE(PutPicture(*pictureSurface, picture, 0)) << format;
+    auto filled = Picture(format, 4, 2);
+    ASSERT_TRUE(filled->Fill(fillColour)) << format;
+    EXPECT_EQ(PixelBytes(*filled, 1, 1), PixelBytes(*pictureSurface, 1, 1)) << format;
+  }
+}
+
+// Where the picture does not cover its surface, PutPicture leaves the fill colour, also on the
+// BGR and YUV formats (the YUV conversion reads a memory bitmap that is black around the
+// picture, which must not reach the surface).
+TEST_F(SurfaceTest, PutPictureKeepsTheFillAroundASmallerPicture) {
+  const DWORD white = 0x00FFFFFF, blue = 0x000000FF;
+  {
+    // 3 x 2 red into 4 x 2 YUY2: kept at x = 0; pixel 3 of each row is fill.
+    auto surface = Picture(kFormatYuy2, 4, 2);
+    CxImage picture = SolidPicture(3, 2, RGB(255, 0, 0));
+    ASSERT_TRUE(PutPicture(*surface, picture, white));
+    EXPECT_EQ(PixelBytes(*surface, 2, 1), (std::vector<std::uint8_t>{65, 90, 219, 128}));
+  }
+  {
+    // 5 x 4 red into 4 x 4 UYVY: fitted to 4 x 3 at y = 0 (4 * 4 / 5 = 3); row 3 is fill.
+    auto surface = Picture(kFormatUyvy, 4, 4);
+    CxImage picture = SolidPicture(5, 4, RGB(255, 0, 0));
+    ASSERT_TRUE(PutPicture(*surface, picture, blue));
+    EXPECT_EQ(PixelBytes(*surface, 0, 2), (std::vector<std::uint8_t>{90, 65, 239, 65}));
+    const YuvColour fill = RgbToYuv(0, 0, 255);
+    EXPECT_EQ(PixelBytes(*surface, 0, 3), (std::vector<std::uint8_t>{fill.u, fill.y, fill.v, fill.y}));
+  }
+  {
+    // The same on a BGR format: the fill in the surface's own order.
+    auto surface = Picture(3, 4, 4);
+    CxImage picture = SolidPicture(5, 4, RGB(255, 0, 0));
+    ASSERT_TRUE(PutPicture(*surface, picture, blue));
+    EXPECT_EQ(PixelValue(*surface, 0, 2) & 0x00FFFFFF, 0x000000FFu) << "red, stored blue-first";
+    EXPECT_EQ(PixelValue(*surface, 0, 3) & 0x00FFFFFF, 0x00FF0000u) << "blue, stored blue-first";
   }
 }
 

@@ -73,4 +73,23 @@ TEST(PictureSizing, ShrinkUsesUnsignedIntegerDivision) {
   EXPECT_TRUE(same.shrunk);
 }
 
+// A very thin picture shrunk by "Fit Image" keeps at least one pixel across, so its surface can
+// be made (a side of 0 would fail the surface, and the show would retry the same picture).
+TEST(PictureSizing, FitImageNeverShrinksASideToZero) {
+  const SizingCase cases[] = {
+      {"thin wide picture", 5000, 3, 1, 1, kRgb32, 640, 1, true, 5},
+      {"thin tall picture", 3, 5000, 1, 1, kRgb32, 1, 480, true, 5},
+      {"thin tall picture on YUV", 3, 5000, 1, 1, kYuy2, 4, 480, true, 5},
+      {"one pixel high, wider than the screen", 100000, 1, 1, 1, kRgb32, 640, 1, true, 5},
+  };
+  for (const SizingCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const engine::SizedPicture out = SizePicture({c.w, c.h, 640, 480, 640, 480, c.format, c.fit, c.position});
+    EXPECT_EQ(out.width, c.expectW);
+    EXPECT_EQ(out.height, c.expectH);
+    EXPECT_EQ(out.shrunk, c.expectShrunk);
+    EXPECT_EQ(ChooseShowMode(out.width, out.height, 640, 480, out.shrunk), c.expectMode);
+  }
+}
+
 }  // namespace

@@ -90,6 +90,21 @@ TEST_F(CompositorTest, YuvOverlaysAreConvertedForDisplay) {
     ASSERT_EQ(overlay->UpdateOverlay(nullptr, primary.get(), nullptr, DDOVER_SHOW, nullptr), DD_OK);
     auto screen = CaptureVisibleScreen();
     for (int x = 0; x < 6; ++x) EXPECT_EQ(screen.At(x, 0), samples[(x / 2) % 3].shown) << x;
+
+    // Keyed, with runs of the key that begin and end inside a pixel pair.
+    SetDesktopColour(kKeyColour);
+    RECT icon{2, 0, 3, 1}, other{6, 0, 7, 1};
+    ASSERT_EQ(Fill(primary.get(), 0x00FFFFFF, &icon), DD_OK);
+    ASSERT_EQ(Fill(primary.get(), 0x00FFFFFF, &other), DD_OK);
+    ASSERT_EQ(ShowKeyed(overlay.get(), primary.get(), 0x002418), DD_OK);
+    screen = CaptureVisibleScreen();
+    for (int x = 0; x < 9; ++x) {
+      const std::uint32_t expected = (x == 2 || x == 6) ? 0x00FFFFFFu : samples[(x / 2) % 3].shown;
+      EXPECT_EQ(screen.At(x, 0), expected) << x;
+    }
+    WaitForPresentation();
+    EXPECT_EQ(platform::virtual_desktop::TheVirtualScreen()->Frame().pixels, screen.pixels);
+    SetDesktopColour(RGB(0x3A, 0x6E, 0xA5));
   }
 }
 
@@ -121,6 +136,45 @@ TEST_F(CompositorTest, SixteenBitDesktopsPaintTheKeyInTheirOwnLayout) {
     ASSERT_EQ(ShowKeyed(overlay.get(), primary.get(), 0x0102), DD_OK);
     EXPECT_NE(CaptureVisibleScreen().At(7, 7), 0x00C0FFEEu) << "0x0102 is not the key colour here";
   }
+}
+
+// The presenter remembers where the desktop holds the key; every change of the desktop, the key
+// or the overlay's place shows in the frames it sends exactly as a fresh composition of the
+// screen shows it. The desktop alternates key and other pixels like the text of a label.
+TEST_F(CompositorTest, PresentedFramesFollowEveryChangeOfTheDesktopAndTheKey) {
+  auto screen = platform::virtual_desktop::TheVirtualScreen();
+  SetDesktopColour(kKeyColour);
+  Surface primary = Primary();
+  Surface overlay = Overlay(SurfaceFormat::Xrgb8888, 0);
+  Paint(overlay.get(), [](int x, int y) { return static_cast<DWORD>(0x00100000 + y * 256 + x); });
+  ASSERT_EQ(ShowKeyed(overlay.get(), primary.get(), 0x002418), DD_OK);
+  auto expectPresentedAsComposed = [&](const char* step) {
+    WaitForPresentation();
+    const auto composed = CaptureVisibleScreen();
+    EXPECT_EQ(screen->Frame().pixels, composed.pixels) << step;
+    return composed;
+  };
+  expectPresentedAsComposed("shown");
+
+  Paint(primary.get(), [](int x, int y) { return (y >= 10 && y < 14 && (x + y) % 3 == 0) ? 0x00FFFFFFu : 0x002418u; });
+  auto composed = expectPresentedAsComposed("label on the desktop");
+  EXPECT_EQ(composed.At(2, 10), 0x00FFFFFFu);
+  EXPECT_EQ(composed.At(3, 10), 0x00100A03u);
+
+  RECT window{0, 0, 40, 12};
+  ASSERT_EQ(Fill(primary.get(), 0x00FF0000, &window), DD_OK);
+  composed = expectPresentedAsComposed("a window over part of it");
+  EXPECT_EQ(composed.At(3, 11), 0x00FF0000u);
+  EXPECT_EQ(composed.At(4, 12), 0x00100C04u);
+
+  ASSERT_EQ(ShowKeyed(overlay.get(), primary.get(), 0xFF0000), DD_OK);
+  composed = expectPresentedAsComposed("the key changed");
+  EXPECT_EQ(composed.At(3, 11), 0x00100B03u);
+  EXPECT_EQ(composed.At(4, 12), 0x002418u);
+
+  SetDesktopColour(RGB(0xFF, 0, 0));  // the desktop repaints itself in the new key
+  composed = expectPresentedAsComposed("the desktop colour changed");
+  EXPECT_EQ(composed.At(3, 20), 0x00101403u);
 }
 
 TEST_F(CompositorTest, ThePresenterSendsOnlyWhatChangedAndNothingWhileNothingChanges) {

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstring>
 #include <set>
+#include <thread>
+#include <vector>
 
 #include "settings/settings.h"
 #include "platform/crt/crt.h"
@@ -75,6 +77,37 @@ TEST(TransitionChoice, EmptySetUsesTheStaleFirstEntry) {
   for (int i = 0; i < 100; ++i) ASSERT_EQ(ChooseTransition(settings), 9u);
   settings.transitionList[0] = 0;
   EXPECT_EQ(ChooseTransition(settings), 0u);
+}
+
+// Every drawing thread seeds its own generator: a restarted worker does not start from seed 1
+// (whose first value would always pick the first enabled entry), and two threads started in
+// the same second do not share a sequence. A thread already seeded is not seeded again.
+TEST(TransitionChoice, EachDrawingThreadSeedsItsOwnGenerator) {
+  CSettings settings;
+  settings.transitionCount = 36;
+  for (DWORD i = 0; i < 36; ++i) settings.transitionList[i] = i + 1;
+  constexpr int kThreads = 12;
+  std::vector<DWORD> firstChoice(kThreads);
+  for (int t = 0; t < kThreads; ++t) {
+    std::thread worker([&, t] {
+      transitions::SeedThisThreadOnce();
+      firstChoice[t] = ChooseTransition(settings);
+    });
+    worker.join();
+  }
+  // From seed 1 the first value is 41: slot 41 * 36 / 32768 = 0, entry 1, in every thread.
+  const std::set<DWORD> distinct(firstChoice.begin(), firstChoice.end());
+  EXPECT_GT(distinct.size(), 1u);
+
+  std::thread again([] {
+    transitions::SeedThisThreadOnce();
+    crt::srand(4711);
+    const int expected = crt::rand();
+    crt::srand(4711);
+    transitions::SeedThisThreadOnce();
+    EXPECT_EQ(crt::rand(), expected);
+  });
+  again.join();
 }
 
 TEST(TransitionCatalogue, IdentifiersAndTexts) {
@@ -148,6 +181,22 @@ TEST_F(TransitionDispatch, IdentifierOutsideTheCatalogueRunsNothing) {
   EXPECT_FALSE(transitions::RunTransition(wallpaper));
   settings.transitionList[0] = 37;
   EXPECT_FALSE(transitions::RunTransition(wallpaper));
+}
+
+// The runner seeds the thread it runs on: after one choice on a fresh thread, the generator is
+// not where seed 1 would have left it (its second value is 18467).
+TEST_F(TransitionDispatch, TheRunnerSeedsEveryNewThread) {
+  settings.transitionCount = 0;
+  settings.transitionList[0] = 0;  // runs nothing
+  std::vector<int> nextValue;
+  for (int t = 0; t < 3; ++t) {
+    std::thread worker([&] {
+      transitions::RunTransition(wallpaper);
+      nextValue.push_back(crt::rand());
+    });
+    worker.join();
+  }
+  EXPECT_NE(std::set<int>(nextValue.begin(), nextValue.end()), std::set<int>{18467});
 }
 
 }  // namespace
