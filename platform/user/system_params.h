@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "platform/wintypes.h"
 
@@ -64,5 +65,13 @@ void SetWorkArea(const RECT& area);  // default: the whole screen
 void SetSysColorChangeNotifier(std::function<void()> notifier);
 // Back to the defaults: 1024 x 768 x 32, background colour RGB(58, 110, 165), no wallpaper.
 void ResetDesktopState();
+
+// Keeps a picture of the visible screen where a user without a display can look at it: the
+// virtual desktop writes it as desktop.png into $VELLORA_SNAPSHOT_DIR, else into
+// $XDG_RUNTIME_DIR/vellora/ (else /tmp/vellora-<uid>/), replacing the previous one whole.
+// False when it could not be written.
+bool KeepScreenSnapshot();
+// The file KeepScreenSnapshot writes.
+std::string ScreenSnapshotPath();
 
 }  // namespace platform::desktop
