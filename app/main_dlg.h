@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 #include "app/engine_messages.h"
 #include "app/engine_record.h"
@@ -47,6 +48,8 @@ class CMainDlg : public platform::user::Dialog {
   ShowState State() const { return state_.load(); }
   PendingChange Pending() const { return pending_.load(); }
   bool RetryArmed() const { return retryArmed_.load(); }
+  // Pictures shown so far (ENG_SHOWN with a show mode).
+  LONG PicturesShown() const { return picturesShown_.load(); }
   CEngineRecord& Engine() { return *engine_; }
   // Threads of the engine started and not yet ended (the wallpaper watcher included).
   int RunningThreads() const { return engine_ ? engine_->RunningThreads() : 0; }
@@ -136,8 +139,13 @@ class CMainDlg : public platform::user::Dialog {
   std::atomic<LONG> closeRequests_{0};
   std::atomic<bool> quitting_{false};       // the wallpaper watcher ends
   std::atomic<LONG> echoCount_{0};
+  std::atomic<LONG> picturesShown_{0};
   LONG savedExStyle_ = 0;                   // main thread only
   std::atomic<HANDLE> desktopMutex_{nullptr};
+  // Held by each WM_ENGINE step and by StopEngine and RestartEngine for their whole run, so
+  // that a stop on the watcher's thread never falls between a step's test of `stopFlag` and
+  // what the step starts (an interval thread, a change).
+  std::recursive_mutex engineStepLock_;
 
   static const platform::user::MessageMap<CMainDlg> kMessageMap;
 };

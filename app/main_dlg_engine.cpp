@@ -17,6 +17,7 @@ bool FitsTheScreen(LPARAM mode) { return mode == engine::kModeFits || mode == en
 }  // namespace
 
 LRESULT CMainDlg::OnEngine(WPARAM code, LPARAM argument) {
+  std::lock_guard step(engineStepLock_);
   if (engine_->stopFlag) return 0;
   if (kickPending_.exchange(false)) {
     state_ = ShowState::Changing;
@@ -56,6 +57,7 @@ void CMainDlg::OnShown(LPARAM showMode) {
     return;
   }
   retryArmed_ = false;
+  ++picturesShown_;
   KeepSnapshot();
   if (FitsTheScreen(showMode)) {
     e.panOnce = true;

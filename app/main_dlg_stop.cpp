@@ -24,6 +24,7 @@ void CMainDlg::CloseDesktopMutex() {
 }
 
 void CMainDlg::StopEngine() {
+  std::lock_guard step(engineStepLock_);
   CEngineRecord& e = *engine_;
   e.stopFlag = true;
   CloseDesktopMutex();
@@ -104,6 +105,7 @@ void CMainDlg::EndWorkers() {
 }
 
 void CMainDlg::RestartEngine() {
+  std::lock_guard step(engineStepLock_);
   CEngineRecord& e = *engine_;
   e.stopFlag = false;
   CreateDesktopMutex();
