@@ -120,6 +120,7 @@ class EngineScenario : public ::testing::Test {
   void Start() {
     RegisterQuorrelMessages();
     mainWindow_ = std::make_unique<CMainDlg>(settings_);
+    modalResult_ = kStillRunning;
     running_ = std::thread([this] { modalResult_ = mainWindow_->DoModal(); });
     ASSERT_TRUE(WaitUntil([this] { return mainWindow_->PicturesShown() > 0 || modalEnded(); }));
   }

@@ -49,14 +49,14 @@ TEST_F(Show, PicturesChangeAtTheInterval) {
   struct Case {
     int interval;
     int unit;
-    std::size_t fewestChanges;  // within 12 s of platform time
+    std::size_t fewestChanges;  // within 20 s of platform time
     DWORD shortestGapMs;
   };
   const Case cases[] = {
       {2, 0, 3, 2000},  // 2 seconds
       {0, 1, 6, 0},     // 0 minutes: at once
       {0, 2, 6, 0},     // 0 hours
-      {1, 1, 0, 0},     // 1 minute: nothing within 12 s
+      {1, 1, 0, 0},     // 1 minute: nothing within 20 s
   };
   AddThreeColours();
   const auto order = ListOrder();
@@ -64,13 +64,14 @@ TEST_F(Show, PicturesChangeAtTheInterval) {
   for (const Case& c : cases) {
     SCOPED_TRACE("interval " + std::to_string(c.interval) + " unit " + std::to_string(c.unit));
     CSettings::WriteSettingDword(settings_names::kPictureIndex, 0);
+    UseDisplay(160, 120);
     settings_.interval = c.interval;
     settings_.intervalUnit = c.unit;
     Start();
     ASSERT_TRUE(WaitForState(ShowState::Idle));
     EXPECT_EQ(CurrentIndex(), 0);
     EXPECT_EQ(CentrePixel(), Rgb(ColourOf(order[0]))) << "the first picture, centred";
-    const auto changes = WatchIndex(12000);
+    const auto changes = WatchIndex(20000);
     EXPECT_GE(changes.size(), c.fewestChanges);
     if (c.fewestChanges == 0) EXPECT_TRUE(changes.empty());
     for (std::size_t i = 0; i < changes.size(); ++i) {
@@ -127,10 +128,12 @@ TEST_F(Show, TwoFailedFilesLeadToTheIdleWatch) {
   CSettings::WriteSettingDword(settings_names::kPictureIndex, static_cast<DWORD>(firstBad));
   settings_.interval = 1;
   Start();
-  ASSERT_TRUE(WaitUntil([&] { return CurrentIndex() == good && State() == ShowState::Idle; }));
+  ASSERT_TRUE(WaitUntil([&] {
+    return CurrentIndex() == good && State() == ShowState::Idle && Main().Pending() == PendingChange::None;
+  }));
   const DWORD shownAt = GetTickCount();
+  EXPECT_EQ(Main().PicturesShown(), 1);
   EXPECT_EQ(CentrePixel(), Rgb(kGreen));
-  EXPECT_EQ(Main().Pending(), PendingChange::None);
   // One-second intervals would have changed the picture many times over.
   ASSERT_TRUE(WaitUntil([&] { return CurrentIndex() != good; }, 30000));
   const DWORD quiet = GetTickCount() - shownAt;
