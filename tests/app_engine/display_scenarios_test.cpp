@@ -1,4 +1,7 @@
 // The show across display mode changes, and stopped and restarted by the wallpaper watcher.
+#include <cstdio>
+#include <utility>
+
 #include "tests/app_engine/engine_scenario.h"
 
 namespace enginetest {
@@ -15,6 +18,16 @@ class DisplayChanges : public EngineScenario {
     settings_.interval = 1;
     settings_.intervalUnit = 1;  // a minute: the picture stays while the mode changes
     AddSolidPicture("picture.bmp", 300, 200, kOrange);
+  }
+  // The wallpaper's screen size, read under the display lock as the recovery writes it.
+  std::pair<DWORD, DWORD> ScreenSize() {
+    auto wallpaper = Wallpaper();
+    if (!wallpaper) return {0, 0};
+    CRITICAL_SECTION& displayLock = Main().Engine().displayLock;
+    EnterCriticalSection(&displayLock);
+    const std::pair<DWORD, DWORD> size{wallpaper->screenWidth, wallpaper->screenHeight};
+    LeaveCriticalSection(&displayLock);
+    return size;
   }
   static bool ShowsPictureCentredIn(int width, int height) {
     const auto screen = Screen();
@@ -36,10 +49,9 @@ TEST_F(DisplayChanges, AModeChangeIsRebuiltAndRedrawn) {
   ASSERT_TRUE(ShowsPictureCentredIn(1024, 768));
   const DWORD changedAt = GetTickCount();
   platform::desktop::SetDisplayMode(DisplayMode{800, 600, 32, 60});
-  ASSERT_TRUE(WaitUntil([&] { return Wallpaper() && Wallpaper()->screenWidth == 800; }));
+  ASSERT_TRUE(WaitUntil([&] { return ScreenSize() == std::pair<DWORD, DWORD>(800, 600); }));
   const DWORD rebuiltAfter = GetTickCount() - changedAt;
-  std::printf("surfaces rebuilt %u platform ms after the mode change\n", static_cast<unsigned>(rebuiltAfter));
-  EXPECT_EQ(Wallpaper()->screenHeight, 600u);
+  std::printf("surfaces rebuilt %u ms after the mode change\n", static_cast<unsigned>(rebuiltAfter));
   ASSERT_TRUE(WaitUntil([&] { return State() == ShowState::Idle && ShowsPictureCentredIn(800, 600); }))
       << "the picture is drawn again in the middle of the new screen";
   EXPECT_EQ(CurrentIndex(), 0) << "the same picture";
