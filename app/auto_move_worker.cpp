@@ -3,6 +3,7 @@
 #include "engine/auto_move.h"
 #include "engine/picture_sizing.h"
 #include "engine/wallpaper.h"
+#include "engine/wallpaper_section_scope.h"
 
 namespace {
 
@@ -52,6 +53,7 @@ DWORD AutoMoveWorker(LPVOID parameter) {
     std::shared_ptr<CWallpaper> wallpaper = engine.Wallpaper();
     const bool failed = MoveOnce(engine, wallpaper.get());
     if (wallpaper) {
+      CriticalSectionScope displayLock(&engine.displayLock);  // the pan worker may be looking at the surface
       try {
         wallpaper->EndMove();
       } catch (...) {
