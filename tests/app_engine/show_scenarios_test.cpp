@@ -141,7 +141,8 @@ TEST_F(Show, TwoFailedFilesLeadToTheIdleWatch) {
 }
 
 // A picture larger than the screen with the auto move on: it tours while the interval runs;
-// when the interval elapses the movement ends and the next picture follows ENG_MOVE_DONE.
+// when the interval elapses the movement ends and the next picture follows ENG_MOVE_DONE,
+// with or without a transition.
 TEST_F(Show, AnOversizedPictureToursUntilTheIntervalEnds) {
   settings_.autoMove = true;
   settings_.alwaysActive = true;
@@ -149,17 +150,28 @@ TEST_F(Show, AnOversizedPictureToursUntilTheIntervalEnds) {
   wallpapertest::WriteBmp(folder_ / "large.bmp", 300, 200, wallpapertest::CoordinateColour);
   AddSolidPicture("small.bmp", 40, 30, kBlue);
   const auto order = ListOrder();
-  CSettings::WriteSettingDword(settings_names::kPictureIndex, static_cast<DWORD>(IndexOf(order, "large.bmp")));
-  Start();
-  ASSERT_TRUE(WaitForState(ShowState::AutoMoving));
-  const int large = CurrentIndex();
-  // The view moves: the top left pixel shows another part of the picture as time goes on.
-  const std::uint32_t first = Screen().At(0, 0);
-  ASSERT_TRUE(WaitUntil([&] { return Screen().At(0, 0) != first; })) << "the picture tours";
-  EXPECT_EQ(CurrentIndex(), large);
-  EXPECT_EQ(State(), ShowState::AutoMoving);
-  ASSERT_TRUE(WaitUntil([&] { return CurrentIndex() != large; })) << "the next picture after the interval";
-  ASSERT_TRUE(WaitUntil([&] { return State() == ShowState::Idle && CentrePixel() == Rgb(kBlue); }));
+  for (DWORD transition : {0u, 1u, 5u, 35u}) {  // none, sliding from the left, fade-in, left fog
+    SCOPED_TRACE("transition " + std::to_string(transition));
+    settings_.transitionsOn = transition != 0;
+    settings_.transitionCount = 1;
+    settings_.transitionList[0] = transition;
+    CSettings::WriteSettingDword(settings_names::kPictureIndex, static_cast<DWORD>(IndexOf(order, "large.bmp")));
+    UseDisplay(160, 120);
+    Start();
+    ASSERT_TRUE(WaitForState(ShowState::AutoMoving));
+    const int large = CurrentIndex();
+    // The view moves: the top left pixel shows another part of the picture as time goes on.
+    const std::uint32_t first = Screen().At(0, 0);
+    ASSERT_TRUE(WaitUntil([&] { return Screen().At(0, 0) != first; })) << "the picture tours";
+    EXPECT_EQ(CurrentIndex(), large);
+    EXPECT_EQ(State(), ShowState::AutoMoving);
+    ASSERT_TRUE(WaitUntil([&] { return CurrentIndex() != large; })) << "the next picture after the interval";
+    ASSERT_TRUE(WaitUntil([&] { return State() == ShowState::Idle && Main().PicturesShown() == 2; }));
+    const auto screen = Screen();
+    EXPECT_EQ(screen.At(80, 60), Rgb(kBlue)) << "the small picture in the middle";
+    EXPECT_EQ(screen.At(10, 10), Rgb(kUserColour)) << "on the desktop's colour";
+    Quit();
+  }
 }
 
 // Without a focus message or a command the auto-move worker counts as not woken: with Always
