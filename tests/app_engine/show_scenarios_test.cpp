@@ -27,12 +27,14 @@ class Show : public EngineScenario {
     if (name == "green.bmp") return kGreen;
     return kBlue;
   }
-  // The index changes seen during `platformMs` of platform time.
-  std::vector<IndexChange> WatchIndex(DWORD platformMs) {
+  // The index changes seen during `platformMs` of platform time, or until `enough` were seen
+  // (at most 30 s of real time: a slow build must not turn into a failure).
+  std::vector<IndexChange> WatchIndex(DWORD platformMs, std::size_t enough = 0) {
     std::vector<IndexChange> changes;
     const DWORD end = GetTickCount() + platformMs;
+    const auto realEnd = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     int last = CurrentIndex();
-    while (GetTickCount() < end) {
+    while (enough ? changes.size() < enough && std::chrono::steady_clock::now() < realEnd : GetTickCount() < end) {
       const int now = CurrentIndex();
       if (now != last) changes.push_back({GetTickCount(), now});
       last = now;
@@ -49,7 +51,7 @@ TEST_F(Show, PicturesChangeAtTheInterval) {
   struct Case {
     int interval;
     int unit;
-    std::size_t fewestChanges;  // within 20 s of platform time
+    std::size_t fewestChanges;  // 0: none within 20 s of platform time
     DWORD shortestGapMs;
   };
   const Case cases[] = {
@@ -71,13 +73,17 @@ TEST_F(Show, PicturesChangeAtTheInterval) {
     ASSERT_TRUE(WaitForState(ShowState::Idle));
     EXPECT_EQ(CurrentIndex(), 0);
     EXPECT_EQ(CentrePixel(), Rgb(ColourOf(order[0]))) << "the first picture, centred";
-    const auto changes = WatchIndex(20000);
+    const auto changes = WatchIndex(20000, c.fewestChanges);
     EXPECT_GE(changes.size(), c.fewestChanges);
-    if (c.fewestChanges == 0) EXPECT_TRUE(changes.empty());
+    if (c.fewestChanges == 0) {
+      EXPECT_TRUE(changes.empty());
+    }
     for (std::size_t i = 0; i < changes.size(); ++i) {
       const int previous = i == 0 ? 0 : changes[i - 1].index;
       EXPECT_EQ(changes[i].index, (previous + 1) % 3) << "one step at a time, in list order";
-      if (i > 0) EXPECT_GE(changes[i].platformMs - changes[i - 1].platformMs, c.shortestGapMs);
+      if (i > 0) {
+        EXPECT_GE(changes[i].platformMs - changes[i - 1].platformMs, c.shortestGapMs);
+      }
     }
     if (!changes.empty()) {
       ASSERT_TRUE(WaitUntil([&] {
@@ -142,16 +148,17 @@ TEST_F(Show, TwoFailedFilesLeadToTheIdleWatch) {
 
 // A picture larger than the screen with the auto move on: it tours while the interval runs;
 // when the interval elapses the movement ends and the next picture follows ENG_MOVE_DONE,
-// with or without a transition.
+// with or without a transition. (The movement counts as woken only with Always Active: until
+// it is switched on, the elapsed intervals let the picture tour on.)
 TEST_F(Show, AnOversizedPictureToursUntilTheIntervalEnds) {
   settings_.autoMove = true;
-  settings_.alwaysActive = true;
-  settings_.interval = 20;  // seconds: the tour's ten-second start delay passes first
+  settings_.interval = 2;
   wallpapertest::WriteBmp(folder_ / "large.bmp", 300, 200, wallpapertest::CoordinateColour);
   AddSolidPicture("small.bmp", 40, 30, kBlue);
   const auto order = ListOrder();
   for (DWORD transition : {0u, 1u, 5u, 35u}) {  // none, sliding from the left, fade-in, left fog
     SCOPED_TRACE("transition " + std::to_string(transition));
+    settings_.alwaysActive = false;
     settings_.transitionsOn = transition != 0;
     settings_.transitionCount = 1;
     settings_.transitionList[0] = transition;
@@ -165,6 +172,7 @@ TEST_F(Show, AnOversizedPictureToursUntilTheIntervalEnds) {
     ASSERT_TRUE(WaitUntil([&] { return Screen().At(0, 0) != first; })) << "the picture tours";
     EXPECT_EQ(CurrentIndex(), large);
     EXPECT_EQ(State(), ShowState::AutoMoving);
+    settings_.alwaysActive = true;
     ASSERT_TRUE(WaitUntil([&] { return CurrentIndex() != large; })) << "the next picture after the interval";
     ASSERT_TRUE(WaitUntil([&] { return State() == ShowState::Idle && Main().PicturesShown() == 2; }));
     const auto screen = Screen();
