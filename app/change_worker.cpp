@@ -1,6 +1,6 @@
 #include "app/engine_record.h"
 #include "app/engine_workers.h"
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "engine/wallpaper.h"
 #include "engine/wallpaper_section_scope.h"
 

@@ -2,7 +2,7 @@
 
 #include "app/main_dlg.h"
 #include "app/messages.h"
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "platform/kernel/kernel.h"
 #include "platform/user/message_box.h"
 #include "platform/user/user_constants.h"

@@ -3,7 +3,7 @@
 #include "app/engine_workers.h"
 #include "app/main_app.h"
 #include "app/messages.h"
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "display/display_device.h"
 #include "engine/wallpaper.h"
 #include "engine/wallpaper_section_scope.h"

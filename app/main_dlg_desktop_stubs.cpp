@@ -3,7 +3,7 @@
 // wallpaper watcher; the desktop colour is set and restored, Quit ends the program, and
 // timer 2 finishes hiding the window. The full forms replace this file.
 #include "app/main_dlg.h"
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "display/colour_conversion.h"
 #include "display/display_device.h"
 #include "platform/user/system_params.h"

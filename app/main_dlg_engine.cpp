@@ -2,11 +2,11 @@
 // show's state.
 #include "app/engine_workers.h"
 #include "app/main_dlg.h"
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "engine/picture_sizing.h"
 #include "engine/wallpaper.h"
 #include "engine/wallpaper_section_scope.h"
-#include "platform/user/system_params.h"
+#include "platform/desktop/desktop_backend.h"
 
 namespace {
 
@@ -191,4 +191,4 @@ void CMainDlg::StartIntervalAfterPause() {
 
 void CMainDlg::StartIntervalThread() { engine_->StartThread(IntervalThread, THREAD_PRIORITY_NORMAL, false); }
 
-void CMainDlg::KeepSnapshot() { platform::desktop::KeepScreenSnapshot(); }
+void CMainDlg::KeepSnapshot() { platform::desktop::CurrentBackend()->KeepScreenSnapshot(); }

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "app/main_dlg.h"
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "display/display_device.h"
 #include "engine/wallpaper.h"
 #include "engine/wallpaper_section_scope.h"

@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/user/system_params.h"
 #include "platform/virtual/frame_recording.h"
+#include "platform/virtual/virtual_desktop.h"
 
-namespace platform::desktop {
+namespace platform::virtual_desktop {
 namespace {
 
 bool IsSharedTemporaryFolder() {
@@ -33,9 +33,7 @@ bool MakePrivateFolder(const std::string& folder) {
 
 }  // namespace
 
-std::string ScreenSnapshotPath() { return SnapshotFolder() + "/desktop.png"; }
-
-bool KeepScreenSnapshot() {
+bool VirtualDesktop::KeepScreenSnapshot() {
   const std::string folder = SnapshotFolder();
   if (IsSharedTemporaryFolder()) {
     if (!MakePrivateFolder(folder)) return false;
@@ -44,7 +42,7 @@ bool KeepScreenSnapshot() {
     std::filesystem::create_directories(folder, error);
     if (error) return false;
   }
-  return virtual_desktop::SaveSnapshotPng(ScreenSnapshotPath());
+  return SaveSnapshotPng(folder + "/desktop.png");
 }
 
-}  // namespace platform::desktop
+}  // namespace platform::virtual_desktop

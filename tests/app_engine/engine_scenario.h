@@ -18,13 +18,15 @@
 
 #include "app/main_dlg.h"
 #include "app/messages.h"
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "engine/picture_list.h"
 #include "engine/wallpaper.h"
 #include "platform/ddraw/driver_profile.h"
 #include "platform/ddraw/present_backend.h"
 #include "platform/kernel/kernel.h"
 #include "platform/user/message_box.h"
+#include "platform/virtual/virtual_desktop.h"
+#include "platform/virtual/virtual_message_box.h"
 #include "platform/user/system_params.h"
 #include "tests/engine_wallpaper/wallpaper_scene.h"
 
@@ -72,7 +74,7 @@ class EngineScenario : public ::testing::Test {
     settings_.alwaysActive = false;
     settings_.locked = false;
     CSettings::WriteSettingDword(settings_names::kPictureIndex, 0);
-    platform::user::ClearMessageBoxRecords();
+    platform::virtual_desktop::ClearMessageBoxRecords();
     UseDisplay(160, 120);
   }
 

@@ -246,11 +246,11 @@ TEST_F(Show, TheStartsFatalErrorsEndTheProgram) {
     profile.directDraw7 = c.directDraw7;
     profile.overlays = c.overlays;
     UseDisplay(160, 120, profile);
-    platform::user::ClearMessageBoxRecords();
+    platform::virtual_desktop::ClearMessageBoxRecords();
     Start();
     ASSERT_TRUE(WaitUntil([&] { return modalEnded(); }));
     Quit();
-    const auto boxes = platform::user::MessageBoxRecords();
+    const auto boxes = platform::virtual_desktop::MessageBoxRecords();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, c.text);
     EXPECT_EQ(boxes[0].caption, "Vellora");
