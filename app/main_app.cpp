@@ -1,38 +1,18 @@
 #include "app/main_app.h"
 
+#include "app/main_dlg.h"
 #include "app/messages.h"
 #include "settings/settings.h"
 #include "platform/kernel/kernel.h"
-#include "platform/user/dialog.h"
 #include "platform/user/message_box.h"
 #include "platform/user/user_constants.h"
 
 namespace {
 
-constexpr UINT kMainWindowTemplate = 102;
 constexpr DWORD kNineXFamilyBit = 0x80000000u;
 constexpr int kPlatformNineX = 0;
 constexpr int kPlatformOldNineX = 3;
 constexpr int kPlatformNT = 2;
-
-// The hidden main window until the engine's own window takes its place: it ends its modal
-// run as soon as it starts, so the program ends at once.
-class CStartupMainWindow : public platform::user::Dialog {
- public:
-  CStartupMainWindow() : Dialog(kMainWindowTemplate) {}
-
- protected:
-  BOOL OnInitDialog() override {
-    ShowWindow(Handle(), SW_HIDE);
-    EndDialog(IDCANCEL);
-    return FALSE;
-  }
-};
-
-void RunStartupMainWindow(CSettings&) {
-  CStartupMainWindow mainWindow;
-  mainWindow.DoModal();
-}
 
 }  // namespace
 
@@ -47,7 +27,7 @@ std::string WrongPlatformText() {
          " to get the right version. ";
 }
 
-CMainApp::CMainApp() : CMainApp(TheSettings(), RunStartupMainWindow) {}
+CMainApp::CMainApp() : CMainApp(TheSettings(), RunMainWindow) {}
 
 CMainApp::CMainApp(CSettings& settings, MainWindowRun runMainWindow)
     : settings_(settings), runMainWindow_(std::move(runMainWindow)) {}

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <memory>
 
+#include "engine/auto_move.h"
 #include "engine/picture_list.h"
 #include "engine/show_presenters.h"
 #include "platform/kernel/kernel.h"
@@ -60,6 +61,20 @@ class CWallpaper : public CPictureList {
   // memory. The main window registers it at start; none, and nothing is taken.
   static void SetDisplayLock(CRITICAL_SECTION* lock);
   static CRITICAL_SECTION* DisplayLock();
+
+  // ---- Moving a picture larger than the screen (pan worker, auto-move worker) --------
+  // Moves the visible window by (dx, dy) inside the picture (clamped; on overlays with a
+  // format index above 5 horizontal positions are multiples of 4), draws it and flips. True
+  // when it moved or had nothing to move (then after a pause of 20 ms); false without a
+  // picture surface or when a blit or flip failed (the old position stays). The surfaces are
+  // used under the display lock, the pause is taken outside it.
+  bool PanBy(LONG dx, LONG dy);
+  // One step of the automatic movement: `source` of the picture into the back buffer at
+  // (x, y), then a flip, under the display lock. False without a picture surface or when
+  // either fails.
+  bool DrawMoveFrame(const RECT& source, LONG x, LONG y);
+  // What a movement run starting now needs to know (read under the display lock).
+  engine::MoveArea MoveAreaNow() const;
 
   // ---- Frame contract shared by the presentation routines and the effects ------------
   // Overlay's pixel-format index (0 to 11) and back-buffer count (0, 1 or 2).
@@ -170,6 +185,10 @@ class CWallpaper : public CPictureList {
 
  private:
   void TakeDeviceSurfaces(CDisplayDevice* device);
+  enum class PanOutcome { Moved, Unchanged, Failed };
+  PanOutcome PanStep(LONG dx, LONG dy);
+  LONG PannedX(LONG from, LONG dx) const;
+  LONG PannedY(LONG from, LONG dy) const;
   void SetTransitionState(LONG state);
   void StartShowUnlessStopRequested();
   int NextBuiltinPicture();

@@ -56,6 +56,11 @@ class DesktopBackend {
   // request's style has a known button set (the caller checked).
   virtual int ShowMessageBox(const MessageBoxRequest& request) = 0;
 
+  // ---- A picture for users who cannot see the desktop ---------------------------------------
+  // Keeps the visible screen where such a user can look at it; a desktop that is seen directly
+  // keeps none. False when nothing was kept.
+  virtual bool KeepScreenSnapshot() { return false; }
+
   // ---- Notifications -----------------------------------------------------------------------
   Subscription OnModeChange(ListenerList<const DisplayMode&>::Listener listener) {
     return modeListeners_.Add(std::move(listener));
