@@ -100,15 +100,17 @@ void FrameLog::Attach(CDemoTransition& runner) {
       if (frame == DemoFrame::Final) {
         stepsPerRun_.push_back(stepsInRun_);
         stepsInRun_ = 0;
-        n = ++finals_;
+        n = finals_.load() + 1;
         hook = onFinal_;
       } else {
         ++stepsInRun_;
-        n = ++steps_;
+        n = steps_.load() + 1;
         hook = onStep_;
       }
     }
     if (hook) hook(n);
+    // Counted once the hook is through, so that a test waiting for a count sees its work.
+    ++(frame == DemoFrame::Final ? finals_ : steps_);
   });
 }
 
