@@ -28,10 +28,7 @@ CDemoDlg::~CDemoDlg() = default;
 
 bool CDemoDlg::CreateOnPage(HWND page) {
   if (!Create(page)) return false;
-  // Child windows are placed in screen coordinates here.
-  RECT pageRect{};
-  GetWindowRect(page, &pageRect);
-  MoveWindow(Handle(), pageRect.left + kPageX, pageRect.top + kPageY, kDemoWidth, kDemoHeight, TRUE);
+  MoveWindow(Handle(), kPageX, kPageY, kDemoWidth, kDemoHeight, TRUE);
   ShowWindow(Handle(), SW_SHOW);
   InvalidateRect(Handle(), nullptr, TRUE);
   return true;

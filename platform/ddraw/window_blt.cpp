@@ -43,10 +43,8 @@ HWND SurfaceObject::BoundWindow() {
 
 HRESULT SurfaceObject::BltToWindow(HWND window, const RECT* destRect, SurfaceObject& source, const RECT* sourceRect,
                                    DWORD flags) {
-  const desktop::DisplayMode mode = desktop::CurrentDisplayMode();
-  RECT windowRect{}, visible{};
-  const bool shown = GetWindowRect(window, &windowRect) &&
-                     VisiblePartOfWindow(window, WholeRect(mode.width, mode.height), visible);
+  RECT visible{};
+  const bool shown = VisiblePartOfWindow(window, visible);
 
   DisplayAdapter& adapter = DisplayAdapter::Get();
   std::unique_lock lock(adapter.mutex);
@@ -63,7 +61,7 @@ HRESULT SurfaceObject::BltToWindow(HWND window, const RECT* destRect, SurfaceObj
   if (!shown || IsEmptyRect(clipped)) return DD_OK;
   XrgbImage pixels = ReadStretched(src.SlotArea(source.slot_), s, d, clipped);
   lock.unlock();
-  PutWindowPixels(window, windowRect, clipped, pixels);
+  PutWindowPixels(window, visible, clipped, pixels);
   return DD_OK;
 }
 

@@ -63,20 +63,9 @@ void PutWindowPixels(HWND window, const RECT& windowRect, const RECT& screenArea
   if (painter) painter->PaintWindow(window, RECT{left, top, left + pixels.width, top + pixels.height}, shown);
 }
 
-bool VisiblePartOfWindow(HWND window, const RECT& screen, RECT& visible) {
-  if (!IsWindowVisible(window) || !GetWindowRect(window, &visible)) return false;
-  auto intersect = [&visible](const RECT& other) {
-    visible = RECT{std::max(visible.left, other.left), std::max(visible.top, other.top),
-                   std::min(visible.right, other.right), std::min(visible.bottom, other.bottom)};
-  };
-  intersect(screen);
-  for (HWND child = window; GetWindowLong(child, GWL_STYLE) & WS_CHILD;) {
-    child = GetParent(child);
-    RECT parent{};
-    if (!child || !GetWindowRect(child, &parent)) return false;
-    intersect(parent);
-  }
-  return visible.right > visible.left && visible.bottom > visible.top;
+bool VisiblePartOfWindow(HWND window, RECT& visible) {
+  return IsWindowVisible(window) && GetWindowRect(window, &visible) && visible.right > visible.left &&
+         visible.bottom > visible.top;
 }
 
 }  // namespace platform::ddraw

@@ -1,8 +1,8 @@
 // Windowed use of DirectDraw: a primary surface with a clipper bound to a window stands for that
-// window's part of the screen. A Blt onto it lands in the window's own pixels, clipped to the
-// part of the window that is visible (the window and all its parents shown, inside each
-// parent and inside the screen); the desktop's memory, which the compositor shows, is not
-// touched. The desktop realisation shows the window's pixels through a window painter; the
+// window's part of the screen. A Blt onto it, with a destination in the coordinates that
+// GetWindowRect answers for the window, lands in the window's own pixels, clipped to the window
+// and drawn only while the window and all its parents are shown; the desktop's memory, which
+// the compositor shows, is not touched. The desktop realisation shows the window's pixels through a window painter; the
 // virtual desktop keeps them for tests.
 #pragma once
 

@@ -6,10 +6,10 @@
 
 namespace platform::ddraw {
 
-// The part of the window (screen coordinates) that can show anything: the window shown, cut to
-// the screen and to each of its parents; false when nothing of it can be seen. Takes the
-// window system's lock: call it without the adapter's mutex.
-bool VisiblePartOfWindow(HWND window, const RECT& screen, RECT& visible);
+// The part of the window that can show anything, in the coordinates GetWindowRect answers: the
+// whole window while it and all its parents are shown; false when nothing of it can be seen.
+// Takes the window system's lock: call it without the adapter's mutex.
+bool VisiblePartOfWindow(HWND window, RECT& visible);
 
 // Stores `pixels` (which cover `screenArea`, inside `windowRect`) as the window's pixels and
 // hands them to the painter. Call it without the adapter's mutex.

@@ -1,5 +1,5 @@
 // Windowed use: a primary surface with a clipper bound to a window draws into that window's
-// pixels, cut to the part of the window that can be seen; the desktop's memory stays as it was.
+// pixels, cut to the window, while it can be seen; the desktop's memory stays as it was.
 #include "platform/ddraw/window_output.h"
 #include "platform/user/user.h"
 #include "tests/platform_ddraw/ddraw_fixture.h"
@@ -11,8 +11,7 @@ class WindowedPrimaryTest : public DirectDrawFixture {
  protected:
   void SetUp() override {
     DirectDrawFixture::SetUp();
-    // The top-level window covers (10, 5) to (30, 15) of the 40 x 30 screen; its child sits
-    // at (24, 8) with 10 x 4 pixels, so its right 4 columns lie outside the parent.
+    // A top-level window with a child of 10 x 4 pixels.
     parent_ = CreateWindowEx(0, WC_DIALOG, "parent", WS_POPUP | WS_VISIBLE, 10, 5, 20, 10, nullptr, nullptr, nullptr,
                              nullptr);
     child_ = CreateWindowEx(0, WC_DIALOG, "child", WS_CHILD | WS_VISIBLE, 24, 8, 10, 4, parent_, nullptr, nullptr,
@@ -35,9 +34,12 @@ class WindowedPrimaryTest : public DirectDrawFixture {
     DirectDrawFixture::TearDown();
   }
 
-  HRESULT BltIntoChild() {
+  // The source onto the child's place, moved by dx columns.
+  HRESULT BltIntoChild(int dx = 0) {
     RECT place{};
     GetWindowRect(child_, &place);
+    place.left += dx;
+    place.right += dx;
     return primary_->Blt(&place, source_.get(), nullptr, DDBLT_WAIT, nullptr);
   }
 
@@ -47,16 +49,18 @@ class WindowedPrimaryTest : public DirectDrawFixture {
   Surface source_;
 };
 
-TEST_F(WindowedPrimaryTest, ABltLandsInTheVisiblePartOfTheWindowOnly) {
+TEST_F(WindowedPrimaryTest, ABltLandsInTheWindowOnly) {
   const DWORD desktop = PixelAt(primary_.get(), 25, 9);
-  ASSERT_EQ(BltIntoChild(), DD_OK);
+  ASSERT_EQ(BltIntoChild(-3), DD_OK);
   platform::ddraw::XrgbImage pixels = platform::ddraw::CaptureWindow(child_);
   ASSERT_EQ(pixels.width, 10);
   ASSERT_EQ(pixels.height, 4);
-  EXPECT_EQ(pixels.At(0, 0), 0x010001u);
-  EXPECT_EQ(pixels.At(5, 3), 0x040006u);
-  EXPECT_EQ(pixels.At(6, 0), 0u) << "outside the parent: not drawn";
+  EXPECT_EQ(pixels.At(0, 0), 0x010004u) << "source column 3";
+  EXPECT_EQ(pixels.At(6, 3), 0x04000Au) << "source column 9";
+  EXPECT_EQ(pixels.At(7, 0), 0u) << "past the source's place: not drawn";
   EXPECT_EQ(PixelAt(primary_.get(), 25, 9), desktop) << "the desktop's memory is not touched";
+  ASSERT_EQ(BltIntoChild(), DD_OK);
+  EXPECT_EQ(platform::ddraw::CaptureWindow(child_).At(9, 3), 0x04000Au);
 }
 
 TEST_F(WindowedPrimaryTest, NothingIsDrawnWhileTheWindowOrAParentIsHidden) {
@@ -85,7 +89,7 @@ TEST_F(WindowedPrimaryTest, AWindowPainterHearsEveryChange) {
   ASSERT_EQ(BltIntoChild(), DD_OK);
   platform::ddraw::SetWindowPainter(nullptr);
   EXPECT_EQ(painter->painted, child_);
-  EXPECT_EQ(painter->changed.right, 6);
+  EXPECT_EQ(painter->changed.right, 10);
   EXPECT_EQ(painter->changed.bottom, 4);
   EXPECT_EQ(painter->corner, 0x010001u);
 }
