@@ -4,6 +4,7 @@
 #include <set>
 
 #include "options/demo_effects.h"
+#include "options/demo_pictures.h"
 #include "platform/ddraw/driver_profile.h"
 #include "tests/options_demo/demo_fixture.h"
 
@@ -193,6 +194,36 @@ TEST_F(DemoEffectTest, MoveLeftShiftsTheOldPictureFasterAndFaster) {
   EXPECT_EQ(third[10 * kDemoWidth + 0], OldPixel(32, 9, 10));
   EXPECT_EQ(third[10 * kDemoWidth + 190], OldPixel(32, 199, 10));
   EXPECT_EQ(third[10 * kDemoWidth + 194], NewPixel(32, 0, 10));  // the new picture's first 6 columns at the right
+}
+
+// A run loads the next picture of the cycle into the next-picture buffer, then runs the effect
+// (state running meanwhile, idle afterwards); -1 shows the new picture at once; an index past
+// the list only loads the picture.
+TEST_F(DemoEffectTest, RunDemoLoadsTheNextPictureThenRunsTheRequest) {
+  struct Case {
+    const char* name;
+    int index;
+    int steps;
+    int finals;
+    bool shownIsNewPicture;
+  };
+  const Case cases[] = {{"Sliding from Left", 0, 67, 1, true}, {"no selection", -1, 1, 0, true}, {"past the list", 36, 0, 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DemoBuffers buffers;
+    buffers.Runner().state.store(DEMO_IDLE);
+    const int picture = kCycleAfter[DemoPictureCounter()];
+    bool runningThroughout = true;
+    buffers.Frames().OnStep([&](int) { runningThroughout = runningThroughout && buffers.Runner().state.load() == DEMO_RUNNING; });
+    buffers.Runner().RunDemo(c.index);
+    EXPECT_EQ(buffers.Frames().Steps(), c.steps);
+    EXPECT_EQ(buffers.Frames().Finals(), c.finals);
+    EXPECT_TRUE(runningThroughout);
+    EXPECT_EQ(buffers.Runner().state.load(), DEMO_IDLE);
+    EXPECT_EQ(PictureInBuffer(buffers.NextPicture()), picture);
+    EXPECT_EQ(PictureInBuffer(buffers.Shown()), c.shownIsNewPicture ? picture : 0);
+    if (!c.shownIsNewPicture) EXPECT_TRUE(buffers.Shown() == buffers.OldPicture());
+  }
 }
 
 // Fade-in animates only 5-6-5 pixels; the fogs animate both 16-bit layouts.
