@@ -35,18 +35,42 @@ struct Row {
 };
 
 const Row kRows[36] = {
-    {"Sliding from Left", 2},   {"Sliding from Right", 2},   {"Sliding from Top", 2},
-    {"Sliding from Bottom", 2}, {"Fade-in", 13},             {"Clock Pointer", 2},
-    {"Cycle Zoom In", 5},       {"Cycle Zoom Out", 5},       {"Cross In", 3},
-    {"Cross Out", 3},           {"Cross Show", 13},          {"Zoom In", 10},
-    {"Close Screen", 10},       {"Open Screen", 10},         {"Vertical Line", 5.0 / 3},
-    {"Horazontal Line", 5.0 / 3}, {"Diagonal Bottom Right", 2}, {"Diagonal Top Right", 2},
-    {"Diagonal Bottom Left", 2}, {"Diagonal Top Left", 2},   {"Pull Left", 10},
-    {"Pull Right", 5},          {"Pull Up", 5},              {"Pull Down", 5},
-    {"Squares", 1.0 / 9},       {"Helix", 10},               {"Move Left", 10},
-    {"Move Right", 10},         {"Move Up", 10},             {"Move Down", 10},
-    {"Vertical Shutter", 20},   {"Horizontal Shutter", 20},  {"Vertical Intercross", 5},
-    {"Horizontal Intercross", 5}, {"Left Fog", 20},          {"Right Fog", 20},
+    {"Sliding from Left", 2},
+    {"Sliding from Right", 2},
+    {"Sliding from Top", 2},
+    {"Sliding from Bottom", 2},
+    {"Fade-in", 13},
+    {"Clock Pointer", 2},
+    {"Cycle Zoom In", 5},
+    {"Cycle Zoom Out", 5},
+    {"Cross In", 3},
+    {"Cross Out", 3},
+    {"Cross Show", 13},
+    {"Zoom In", 10},
+    {"Close Screen", 10},
+    {"Open Screen", 10},
+    {"Vertical Line", 5.0 / 3},
+    {"Horazontal Line", 5.0 / 3},
+    {"Diagonal Bottom Right", 2},
+    {"Diagonal Top Right", 2},
+    {"Diagonal Bottom Left", 2},
+    {"Diagonal Top Left", 2},
+    {"Pull Left", 10},
+    {"Pull Right", 5},
+    {"Pull Up", 5},
+    {"Pull Down", 5},
+    {"Squares", 1.0 / 9},
+    {"Helix", 10},
+    {"Move Left", 10},
+    {"Move Right", 10},
+    {"Move Up", 10},
+    {"Move Down", 10},
+    {"Vertical Shutter", 20},
+    {"Horizontal Shutter", 20},
+    {"Vertical Intercross", 5},
+    {"Horizontal Intercross", 5},
+    {"Left Fog", 20},
+    {"Right Fog", 20},
 };
 
 }  // namespace
@@ -55,8 +79,8 @@ int main() {
   SetTimeScale(kNoPauses);
   platform::desktop::SetDisplayMode(platform::desktop::DisplayMode{1024, 768, 32, 60});
   platform::ddraw::ResetDisplayEmulation();
-  HWND window = CreateWindowEx(0, WC_DIALOG, "demo", WS_POPUP, 0, 0, kDemoWidth, kDemoHeight, nullptr, nullptr,
-                               nullptr, nullptr);
+  HWND window =
+      CreateWindowEx(0, WC_DIALOG, "demo", WS_POPUP, 0, 0, kDemoWidth, kDemoHeight, nullptr, nullptr, nullptr, nullptr);
   auto device = std::make_shared<CDirectDraw>(window);
   constexpr DWORD kFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
   auto shown = std::make_shared<CNativeSurface>(device->Interface(), kDemoWidth, kDemoHeight, kDemoBufferCaps, kFlags);

@@ -100,9 +100,12 @@ std::optional<PixelLayout> FadeLayout(const DDPIXELFORMAT& format) {
     case 16:
       if (format.dwRBitMask != 0xF800) return std::nullopt;
       return PixelLayout{ChannelLayout::Rgb565, 2};
-    case 24: return PixelLayout{ChannelLayout::Bytes, 3};
-    case 32: return PixelLayout{ChannelLayout::Bytes, 4};
-    default: return std::nullopt;
+    case 24:
+      return PixelLayout{ChannelLayout::Bytes, 3};
+    case 32:
+      return PixelLayout{ChannelLayout::Bytes, 4};
+    default:
+      return std::nullopt;
   }
 }
 
@@ -123,7 +126,8 @@ std::optional<PixelLayout> FogLayout(const DDPIXELFORMAT& format) {
 
 // out = (old x (256 - w) + new x w) >> 8 for the three channels of one pixel.
 void Mix(const std::uint8_t* older, const std::uint8_t* newer, unsigned newWeight, std::uint8_t* out) {
-  for (int c = 0; c < 3; ++c) out[c] = static_cast<std::uint8_t>((older[c] * (256 - newWeight) + newer[c] * newWeight) >> 8);
+  for (int c = 0; c < 3; ++c)
+    out[c] = static_cast<std::uint8_t>((older[c] * (256 - newWeight) + newer[c] * newWeight) >> 8);
 }
 
 // The weight of the new picture in column x with the fog's edge at p.

@@ -28,8 +28,8 @@ enum class DemoFrame { Step, Final };
 class CDemoTransition {
  public:
   CDemoTransition(std::shared_ptr<CNativeSurface> nextPicture, std::shared_ptr<CNativeSurface> shown, HWND window,
-                  std::shared_ptr<CDirectDraw> device, std::uint32_t width, std::uint32_t height, const RECT& windowRect,
-                  std::int32_t step, std::int32_t state);
+                  std::shared_ptr<CDirectDraw> device, std::uint32_t width, std::uint32_t height,
+                  const RECT& windowRect, std::int32_t step, std::int32_t state);
   virtual ~CDemoTransition();
   CDemoTransition(const CDemoTransition&) = delete;
   CDemoTransition& operator=(const CDemoTransition&) = delete;

@@ -24,7 +24,8 @@ XrgbImage ReadStretched(const PixelArea& from, const RECT& source, const RECT& d
     const long sy = source.top + (clipped.top + y - dest.top) * sh / dh;
     RowToXrgb(from.bits + sy * from.pitch, from.format, source.left, static_cast<int>(sw), row.data());
     std::uint32_t* out = image.pixels.data() + static_cast<std::size_t>(y) * image.width;
-    for (int x = 0; x < image.width; ++x) out[x] = row[static_cast<std::size_t>((clipped.left + x - dest.left) * sw / dw)];
+    for (int x = 0; x < image.width; ++x)
+      out[x] = row[static_cast<std::size_t>((clipped.left + x - dest.left) * sw / dw)];
   }
   return image;
 }

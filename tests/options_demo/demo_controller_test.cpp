@@ -45,10 +45,8 @@ TEST(DemoControllerTest, FollowsItsRules) {
         {DEMO_IDLE, MSG_DEMO_STARTED, 0, "", DEMO_IDLE},
         {DEMO_IDLE, MSG_DEMO_RUN, 2, "run 2", DEMO_IDLE},
         {DEMO_IDLE, MSG_DEMO_DONE, 0, "", DEMO_IDLE}}},
-      {"no selection runs as -1",
-       {{DEMO_IDLE, MSG_DEMO_RUN, -1, "run -1", DEMO_IDLE}}},
-      {"quit passes the pending index on (0 at the start)",
-       {{DEMO_IDLE, MSG_DEMO_QUIT, 0, "quit 0", DEMO_IDLE}}},
+      {"no selection runs as -1", {{DEMO_IDLE, MSG_DEMO_RUN, -1, "run -1", DEMO_IDLE}}},
+      {"quit passes the pending index on (0 at the start)", {{DEMO_IDLE, MSG_DEMO_QUIT, 0, "quit 0", DEMO_IDLE}}},
       {"quit after a stop passes the waiting request",
        {{DEMO_RUNNING, MSG_DEMO_RUN, 12, "", DEMO_STOP}, {DEMO_STOP, MSG_DEMO_QUIT, 0, "quit 12", DEMO_STOP}}},
       {"other messages are ignored", {{DEMO_RUNNING, WM_USER + 44, 5, "", DEMO_RUNNING}}},
@@ -58,7 +56,9 @@ TEST(DemoControllerTest, FollowsItsRules) {
     std::atomic<std::int32_t> state{DEMO_IDLE};
     std::vector<std::string> posts;
     DemoController controller(state, [&posts](UINT message, WPARAM wParam) {
-      posts.push_back((message == MSG_DEMO_RUN ? "run " : message == MSG_DEMO_QUIT ? "quit " : "? ") +
+      posts.push_back((message == MSG_DEMO_RUN    ? "run "
+                       : message == MSG_DEMO_QUIT ? "quit "
+                                                  : "? ") +
                       std::to_string(DemoIndexOf(wParam)));
     });
     for (std::size_t i = 0; i < scenario.steps.size(); ++i) {
@@ -68,8 +68,8 @@ TEST(DemoControllerTest, FollowsItsRules) {
       posts.clear();
       const bool goesOn = controller.Handle(step.message, AsWParam(step.wParam));
       EXPECT_EQ(goesOn, step.message != MSG_DEMO_QUIT);
-      EXPECT_EQ(posts, std::string(step.posted).empty() ? std::vector<std::string>{}
-                                                          : std::vector<std::string>{step.posted});
+      EXPECT_EQ(posts,
+                std::string(step.posted).empty() ? std::vector<std::string>{} : std::vector<std::string>{step.posted});
       EXPECT_EQ(state.load(), step.stateAfter);
     }
   }

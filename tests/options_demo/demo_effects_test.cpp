@@ -1,9 +1,10 @@
 // The 36 effects of the transition preview run on two 200 x 150 buffers: their frame counts,
 // their last picture, their stops, and the pictures of the effects whose frames say most.
+#include "options/demo_effects.h"
+
 #include <algorithm>
 #include <set>
 
-#include "options/demo_effects.h"
 #include "options/demo_pictures.h"
 #include "platform/ddraw/driver_profile.h"
 #include "tests/options_demo/demo_fixture.h"
@@ -19,22 +20,22 @@ struct EffectCase {
 
 // Frames of a 200 x 150 preview with a step of 3.
 const EffectCase kEffects[] = {
-    {0, "Sliding from Left", 67},       // a = 1, 4, ..., 199
-    {1, "Sliding from Right", 67},      // a = 199, ..., 1
-    {2, "Sliding from Top", 50},        // b = 1, ..., 148
+    {0, "Sliding from Left", 67},   // a = 1, 4, ..., 199
+    {1, "Sliding from Right", 67},  // a = 199, ..., 1
+    {2, "Sliding from Top", 50},    // b = 1, ..., 148
     {3, "Sliding from Bottom", 50},
-    {4, "Fade-in", 85},                 // n = 255, 252, ..., 3
-    {5, "Clock Pointer", 720},          // half a degree a ray, a full turn
-    {6, "Cycle Zoom In", 34},           // rings from radius 125 inward
-    {7, "Cycle Zoom Out", 44},          // rings out to radius 125
-    {8, "Cross In", 67},                // i = 1, ..., 199
+    {4, "Fade-in", 85},         // n = 255, 252, ..., 3
+    {5, "Clock Pointer", 720},  // half a degree a ray, a full turn
+    {6, "Cycle Zoom In", 34},   // rings from radius 125 inward
+    {7, "Cycle Zoom Out", 44},  // rings out to radius 125
+    {8, "Cross In", 67},        // i = 1, ..., 199
     {9, "Cross Out", 67},
     {10, "Cross Show", 56},
-    {11, "Zoom In", 33},                // c = 1, ..., 97
-    {12, "Close Screen", 34},           // k = 0, ..., 99
+    {11, "Zoom In", 33},       // c = 1, ..., 97
+    {12, "Close Screen", 34},  // k = 0, ..., 99
     {13, "Open Screen", 34},
-    {14, "Vertical Line", 200},         // every column, each made visible at once
-    {15, "Horazontal Line", 150},       // every row
+    {14, "Vertical Line", 200},          // every column, each made visible at once
+    {15, "Horazontal Line", 150},        // every row
     {16, "Diagonal Bottom Right", 116},  // starts x = 197 ... 2, then y = 147 ... 0
     {17, "Diagonal Top Right", 116},     // starts x = 197 ... 2, then y = 0 ... 147
     {18, "Diagonal Bottom Left", 117},   // starts x = 0 ... 198, then y = 150 ... 3
@@ -43,8 +44,8 @@ const EffectCase kEffects[] = {
     {21, "Pull Right", 67},
     {22, "Pull Up", 50},
     {23, "Pull Down", 50},
-    {24, "Squares", 494},               // (200 div 8 + 1) x (150 div 8 + 1) blocks
-    {25, "Helix", 169},                 // 13 x 13 blocks of 16 x 12
+    {24, "Squares", 494},  // (200 div 8 + 1) x (150 div 8 + 1) blocks
+    {25, "Helix", 169},    // 13 x 13 blocks of 16 x 12
     {26, "Move Left", 67},
     {27, "Move Right", 67},
     {28, "Move Up", 50},
@@ -143,14 +144,10 @@ TEST_F(DemoEffectTest, FogsBlendABand128PixelsWideBehindTheirEdge) {
     unsigned weight;
   };
   const FogCase cases[] = {
-      {"left fog, edge 0: nothing yet", 34, 1, 0, 0},
-      {"left fog, edge 100: column 0", 34, 11, 0, 200},
-      {"left fog, edge 100: column 99", 34, 11, 99, 2},
-      {"left fog, edge 100: column 100", 34, 11, 100, 0},
-      {"left fog, edge 200: column 50 whole", 34, 21, 50, 256},
-      {"right fog, edge 100: column 199", 35, 11, 199, 198},
-      {"right fog, edge 100: column 101", 35, 11, 101, 2},
-      {"right fog, edge 100: column 100", 35, 11, 100, 0},
+      {"left fog, edge 0: nothing yet", 34, 1, 0, 0},           {"left fog, edge 100: column 0", 34, 11, 0, 200},
+      {"left fog, edge 100: column 99", 34, 11, 99, 2},         {"left fog, edge 100: column 100", 34, 11, 100, 0},
+      {"left fog, edge 200: column 50 whole", 34, 21, 50, 256}, {"right fog, edge 100: column 199", 35, 11, 199, 198},
+      {"right fog, edge 100: column 101", 35, 11, 101, 2},      {"right fog, edge 100: column 100", 35, 11, 100, 0},
   };
   for (const FogCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -207,14 +204,16 @@ TEST_F(DemoEffectTest, RunDemoLoadsTheNextPictureThenRunsTheRequest) {
     int finals;
     bool shownIsNewPicture;
   };
-  const Case cases[] = {{"Sliding from Left", 0, 67, 1, true}, {"no selection", -1, 1, 0, true}, {"past the list", 36, 0, 0, false}};
+  const Case cases[] = {
+      {"Sliding from Left", 0, 67, 1, true}, {"no selection", -1, 1, 0, true}, {"past the list", 36, 0, 0, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     DemoBuffers buffers;
     buffers.Runner().state.store(DEMO_IDLE);
     const int picture = kCycleAfter[DemoPictureCounter()];
     bool runningThroughout = true;
-    buffers.Frames().OnStep([&](int) { runningThroughout = runningThroughout && buffers.Runner().state.load() == DEMO_RUNNING; });
+    buffers.Frames().OnStep(
+        [&](int) { runningThroughout = runningThroughout && buffers.Runner().state.load() == DEMO_RUNNING; });
     buffers.Runner().RunDemo(c.index);
     EXPECT_EQ(buffers.Frames().Steps(), c.steps);
     EXPECT_EQ(buffers.Frames().Finals(), c.finals);
@@ -236,8 +235,8 @@ TEST(DemoPixelFormats, FadeAndFogFollowThePixelLayout) {
     int frames;
   };
   const Case cases[] = {
-      {"fade, 5-6-5", SixteenBitLayout::Rgb565, 4, 85},   {"fade, 5-5-5", SixteenBitLayout::Xrgb1555, 4, 0},
-      {"left fog, 5-6-5", SixteenBitLayout::Rgb565, 34, 33}, {"left fog, 5-5-5", SixteenBitLayout::Xrgb1555, 34, 33},
+      {"fade, 5-6-5", SixteenBitLayout::Rgb565, 4, 85},         {"fade, 5-5-5", SixteenBitLayout::Xrgb1555, 4, 0},
+      {"left fog, 5-6-5", SixteenBitLayout::Rgb565, 34, 33},    {"left fog, 5-5-5", SixteenBitLayout::Xrgb1555, 34, 33},
       {"right fog, 5-5-5", SixteenBitLayout::Xrgb1555, 35, 33},
   };
   for (const Case& c : cases) {
@@ -259,7 +258,8 @@ TEST(DemoVideoMemory, WithoutVideoMemoryForACopyRingsJumpAndPullsUseSystemMemory
     int index;
     int frames;
   };
-  const Case cases[] = {{"Cycle Zoom In", 6, 0}, {"Cycle Zoom Out", 7, 0}, {"Open Screen", 13, 34}, {"Pull Down", 23, 50}};
+  const Case cases[] = {
+      {"Cycle Zoom In", 6, 0}, {"Cycle Zoom Out", 7, 0}, {"Open Screen", 13, 34}, {"Pull Down", 23, 50}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     // Room for the two buffers of 200 x 150 x 4 bytes, not for a third.

@@ -147,8 +147,8 @@ DemoDisplay::~DemoDisplay() {
 }
 
 DemoBuffers::DemoBuffers(int bitsPerPixel) : bitsPerPixel_(bitsPerPixel) {
-  window_ = CreateWindowEx(0, WC_DIALOG, "demo", WS_POPUP, 0, 0, kDemoWidth, kDemoHeight, nullptr, nullptr, nullptr,
-                           nullptr);
+  window_ =
+      CreateWindowEx(0, WC_DIALOG, "demo", WS_POPUP, 0, 0, kDemoWidth, kDemoHeight, nullptr, nullptr, nullptr, nullptr);
   device_ = std::make_shared<CDirectDraw>(window_);
   IDirectDraw7* directDraw = device_->Interface();
   shown_ = std::make_shared<CNativeSurface>(directDraw, kDemoWidth, kDemoHeight, kDemoBufferCaps, kDescFlags);
@@ -177,7 +177,8 @@ Pixels DemoBuffers::NewPicture() const { return TaggedPicture(bitsPerPixel_, kNe
 Pixels ReadPixels(CSurface& surface) {
   Pixels pixels;
   DDSURFACEDESC2 desc = EmptyDesc();
-  if (!surface.Interface() || surface.Interface()->Lock(nullptr, &desc, DDLOCK_WAIT | DDLOCK_READONLY, nullptr) != DD_OK) {
+  if (!surface.Interface() ||
+      surface.Interface()->Lock(nullptr, &desc, DDLOCK_WAIT | DDLOCK_READONLY, nullptr) != DD_OK) {
     return pixels;
   }
   const int bytes = static_cast<int>(desc.ddpfPixelFormat.dwRGBBitCount / 8);

@@ -49,10 +49,10 @@ class FrameLog {
   std::atomic<int> steps_{0};
   std::atomic<int> finals_{0};
   mutable std::mutex lock_;
-  int stepsInRun_ = 0;                 // guarded by lock_
-  std::vector<int> stepsPerRun_;       // guarded by lock_
-  std::function<void(int)> onStep_;    // guarded by lock_
-  std::function<void(int)> onFinal_;   // guarded by lock_
+  int stepsInRun_ = 0;                // guarded by lock_
+  std::vector<int> stepsPerRun_;      // guarded by lock_
+  std::function<void(int)> onStep_;   // guarded by lock_
+  std::function<void(int)> onFinal_;  // guarded by lock_
 };
 
 // The display, the desktop and the time scale as the demo tests want them; back to the

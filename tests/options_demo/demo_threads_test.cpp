@@ -34,7 +34,8 @@ TEST_F(DemoPageTest, TheWindowStartsOnPicture156AndEachRunLeadsToTheNextPictureO
     SCOPED_TRACE(run);
     const int expected = NextPicture();
     page.Select(-1);
-    ASSERT_TRUE(page.PumpUntil([&] { return page.Frames().Steps() == run && page.Runner().state.load() == DEMO_IDLE; }));
+    ASSERT_TRUE(
+        page.PumpUntil([&] { return page.Frames().Steps() == run && page.Runner().state.load() == DEMO_IDLE; }));
     EXPECT_EQ(page.Frames().Finals(), 0);
     EXPECT_TRUE(page.PumpUntil([&] { return PictureShown(page.WindowPixels()) == expected; }, 2000ms));
   }

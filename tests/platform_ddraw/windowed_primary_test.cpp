@@ -14,8 +14,8 @@ class WindowedPrimaryTest : public DirectDrawFixture {
     // A top-level window with a child of 10 x 4 pixels.
     parent_ = CreateWindowEx(0, WC_DIALOG, "parent", WS_POPUP | WS_VISIBLE, 10, 5, 20, 10, nullptr, nullptr, nullptr,
                              nullptr);
-    child_ = CreateWindowEx(0, WC_DIALOG, "child", WS_CHILD | WS_VISIBLE, 24, 8, 10, 4, parent_, nullptr, nullptr,
-                            nullptr);
+    child_ =
+        CreateWindowEx(0, WC_DIALOG, "child", WS_CHILD | WS_VISIBLE, 24, 8, 10, 4, parent_, nullptr, nullptr, nullptr);
     DDSURFACEDESC2 desc = EmptyDesc();
     desc.dwFlags = DDSD_CAPS;
     desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
