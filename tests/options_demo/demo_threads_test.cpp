@@ -5,6 +5,7 @@
 
 #include "options/demo_pictures.h"
 #include "platform/ddraw/window_output.h"
+#include "platform/user/paint.h"
 #include "platform/user/system_params.h"
 #include "tests/options_demo/demo_fixture.h"
 
@@ -73,7 +74,11 @@ TEST_F(DemoPageTest, ANewSelectionCutsTheRunningDemoShortAndRunsNext) {
       WaitForStop(runner);
     }
   });
-  page.Frames().OnFinal([&](int) { pictures.push_back(PictureInBuffer(ReadPixels(runner.Shown()))); });
+  page.Frames().OnFinal([&](int) {
+    pictures.push_back(PictureInBuffer(ReadPixels(runner.Shown())));
+    // A paint while this reads the buffer (under a lock) found it busy: paint once more.
+    InvalidateRect(runner.Window(), nullptr, TRUE);
+  });
   page.Select(5);  // "Clock Pointer": 720 frames
   ASSERT_TRUE(page.PumpUntil([&] { return page.Frames().Finals() == 2; }));
   EXPECT_EQ(page.Frames().StepsPerRun(), (std::vector<int>{10, 40}));
@@ -135,14 +140,16 @@ TEST_F(DemoPageTest, ADisplayChangeRebuildsTheBuffersOnceNoDemoDraws) {
   CNativeSurface* oldShown = page.Dialog().ShownBuffer();
   std::atomic<bool> changeNow{false};
   page.Frames().OnStep([&](int n) {
-    if (n == 10) changeNow = true;
+    if (n != 10) return;
+    changeNow = true;
+    WaitForStop(runner);  // the rebuild stops the demo before it replaces anything
   });
   page.Select(5);
   ASSERT_TRUE(page.PumpUntil([&] { return changeNow.load(); }));
   platform::desktop::SetDisplayMode(platform::desktop::DisplayMode{800, 600, 16, 60});
   ASSERT_TRUE(page.PumpUntil([&] { return page.Dialog().ShownBuffer() != oldShown; }));
   EXPECT_EQ(page.Frames().Finals(), 1);
-  EXPECT_LT(page.Frames().Steps(), 720);
+  EXPECT_EQ(page.Frames().Steps(), 10);
   EXPECT_EQ(&runner.Shown(), page.Dialog().ShownBuffer());
   EXPECT_EQ(&runner.NextPicture(), page.Dialog().NextPictureBuffer());
   EXPECT_EQ(ReadPixels(*page.Dialog().ShownBuffer()).size(), static_cast<std::size_t>(kDemoWidth * kDemoHeight));
