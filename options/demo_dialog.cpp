@@ -1,6 +1,7 @@
 #include "options/demo_dialog.h"
 
 #include "options/demo_pictures.h"
+#include "platform/desktop/desktop_backend.h"
 #include "platform/user/paint.h"
 #include "platform/user/system_params.h"
 #include "res/builtin_pictures.h"
@@ -50,10 +51,11 @@ BOOL CDemoDlg::OnInitDialog() {
   ShowStartPicture();
   // The display's changes reach the window as WM_DISPLAYCHANGE, on its own thread.
   HWND window = Handle();
-  displayListener_ = platform::desktop::AddDisplayModeListener([window](const platform::desktop::DisplayMode& mode) {
-    ::PostMessage(window, WM_DISPLAYCHANGE, static_cast<WPARAM>(mode.bitsPerPixel),
-                  MAKELONG(static_cast<WORD>(mode.width), static_cast<WORD>(mode.height)));
-  });
+  displayChanges_ =
+      platform::desktop::CurrentBackend()->OnModeChange([window](const platform::desktop::DisplayMode& mode) {
+        ::PostMessage(window, WM_DISPLAYCHANGE, static_cast<WPARAM>(mode.bitsPerPixel),
+                      MAKELONG(static_cast<WORD>(mode.width), static_cast<WORD>(mode.height)));
+      });
   return focus;
 }
 
@@ -110,8 +112,7 @@ void CDemoDlg::RebuildSurfaces() {
 }
 
 LRESULT CDemoDlg::OnDestroy(WPARAM wParam, LPARAM lParam) {
-  if (displayListener_) platform::desktop::RemoveDisplayModeListener(displayListener_);
-  displayListener_ = 0;
+  displayChanges_.Reset();
   return DefaultProc(WM_DESTROY, wParam, lParam);
 }
 

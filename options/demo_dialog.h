@@ -8,6 +8,7 @@
 #include "display/native_surface.h"
 #include "display/window_surface.h"
 #include "options/demo_transition.h"
+#include "platform/desktop/listener_list.h"
 #include "platform/user/dialog.h"
 
 class CDemoDlg : public platform::user::Dialog {
@@ -56,5 +57,5 @@ class CDemoDlg : public platform::user::Dialog {
   std::shared_ptr<CNativeSurface> shown_;
   std::shared_ptr<CNativeSurface> nextPicture_;
   std::weak_ptr<CDemoTransition> runner_;
-  int displayListener_ = 0;
+  platform::desktop::Subscription displayChanges_;  // posts WM_DISPLAYCHANGE to the window
 };

@@ -9,6 +9,7 @@
 #include "platform/imaging/cximage.h"
 #include "platform/kernel/kernel.h"
 #include "platform/user/system_params.h"
+#include "platform/virtual/virtual_desktop.h"
 #include "res/builtin_pictures.h"
 
 namespace demo_test {
