@@ -107,6 +107,9 @@ HRESULT SurfaceObject::Blt(RECT* destRect, IDirectDrawSurface7* source, RECT* so
   if (fill && (!fx || fx->dwSize != sizeof(DDBLTFX))) return DDERR_INVALIDPARAMS;
   if (!fill && !source) return DDERR_INVALIDPARAMS;
   SurfaceObject* from = fill ? nullptr : &AsObject(source);
+  if (from) {
+    if (HWND window = BoundWindow()) return BltToWindow(window, destRect, *from, sourceRect, flags);
+  }
 
   DisplayAdapter& adapter = DisplayAdapter::Get();
   std::unique_lock lock(adapter.mutex);

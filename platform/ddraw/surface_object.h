@@ -42,6 +42,9 @@ class SurfaceObject final : public IDirectDrawSurface7 {
   HRESULT ColourFill(DisplayAdapter& adapter, const RECT& dest, const DDBLTFX* fx);
   HRESULT CopyOrStretch(DisplayAdapter& adapter, const RECT& dest, SurfaceObject& source, const RECT& sourceRect);
   DWORD CapsLocked(const DisplayAdapter& adapter) const;
+  // Windowed use (window_blt.cpp): the window of a primary's clipper, and a Blt into it.
+  HWND BoundWindow();
+  HRESULT BltToWindow(HWND window, const RECT* destRect, SurfaceObject& source, const RECT* sourceRect, DWORD flags);
 
   std::shared_ptr<SurfaceChain> chain_;
   const int slot_;

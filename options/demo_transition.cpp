@@ -1,0 +1,112 @@
+#include "options/demo_transition.h"
+
+#include <chrono>
+#include <thread>
+
+#include "options/demo_effect_frame.h"
+#include "options/demo_effects.h"
+#include "options/demo_pictures.h"
+#include "platform/user/paint.h"
+
+CDemoTransition::CDemoTransition(std::shared_ptr<CNativeSurface> nextPicture, std::shared_ptr<CNativeSurface> shown,
+                                 HWND window, std::shared_ptr<CDirectDraw> device, std::uint32_t width,
+                                 std::uint32_t height, const RECT& windowRect, std::int32_t step, std::int32_t state)
+    : state(state),
+      nextPicture_(std::move(nextPicture)),
+      shown_(std::move(shown)),
+      window_(window),
+      device_(std::move(device)),
+      width_(width),
+      height_(height),
+      windowRect_(windowRect),
+      step_(step) {}
+
+CDemoTransition::~CDemoTransition() = default;
+
+bool CDemoTransition::RunDemo(int index) {
+  std::lock_guard hold(drawLock_);
+  try {
+    DrawDemoPicture(NextDemoPicture(), *nextPicture_);
+  } catch (...) {
+    return false;
+  }
+  state.store(DEMO_RUNNING);
+  bool result = false;
+  if (index >= 0 && index < kDemoEffectCount) {
+    result = RunEffectHeld(index);
+  } else if (index == -1) {
+    try {
+      result = shown_->BltFast(0, 0, nextPicture_.get(), 0, 0, Width(), Height(), DDBLTFAST_WAIT);
+      if (result) ShowFrame();
+    } catch (...) {
+      result = false;
+    }
+  }
+  state.store(DEMO_IDLE);
+  return result;
+}
+
+bool CDemoTransition::RunEffect(int index) {
+  std::lock_guard hold(drawLock_);
+  return RunEffectHeld(index);
+}
+
+bool CDemoTransition::RunEffectHeld(int index) {
+  if (index == 0) return SlidingFromLeft();
+  DemoEffect effect = DemoEffectAt(index);
+  return effect ? effect(*this) : false;
+}
+
+bool CDemoTransition::SlidingFromLeft() {
+  using namespace demo_effects;
+  return RunEffectBody(*this, [this] {
+    const int w = Width(), h = Height();
+    for (int a = 1; a < w; a += Step()) {
+      CopyNew(*this, RECT{w - a, 0, w, h}, 0, 0);
+      if (!EndFrame(*this, 2)) break;
+    }
+    return EffectEnd::FinalCopy;
+  });
+}
+
+void CDemoTransition::ShowFrame() {
+  InvalidateRect(window_, nullptr, TRUE);
+  CallFrameHook(DemoFrame::Step);
+}
+
+void CDemoTransition::FinalCopy() {
+  shown_->BltFast(0, 0, nextPicture_.get(), 0, 0, Width(), Height(), DDBLTFAST_WAIT);
+  InvalidateRect(window_, nullptr, TRUE);
+  CallFrameHook(DemoFrame::Final);
+}
+
+std::unique_lock<std::mutex> CDemoTransition::StopAndHoldDrawing() {
+  std::unique_lock hold(drawLock_, std::defer_lock);
+  while (!hold.try_lock()) {
+    std::int32_t running = DEMO_RUNNING;
+    state.compare_exchange_strong(running, DEMO_STOP);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return hold;
+}
+
+void CDemoTransition::ReplaceBuffers(std::shared_ptr<CNativeSurface> nextPicture, std::shared_ptr<CNativeSurface> shown,
+                                     const std::unique_lock<std::mutex>& hold) {
+  if (hold.mutex() != &drawLock_ || !hold.owns_lock()) return;
+  nextPicture_ = std::move(nextPicture);
+  shown_ = std::move(shown);
+}
+
+void CDemoTransition::SetFrameHook(FrameHook hook) {
+  std::lock_guard guard(hookLock_);
+  frameHook_ = std::move(hook);
+}
+
+void CDemoTransition::CallFrameHook(DemoFrame frame) {
+  FrameHook hook;
+  {
+    std::lock_guard guard(hookLock_);
+    hook = frameHook_;
+  }
+  if (hook) hook(frame);
+}
