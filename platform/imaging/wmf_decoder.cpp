@@ -1,6 +1,7 @@
 // Windows metafiles (placeable ones and standard ones) through libwmf, drawn by its built-in
 // raster device at the size the metafile's header gives (its units at 96 dots per inch). The
-// metafile's background stays transparent where nothing was drawn.
+// device hands its picture over as a PNG stream in memory (the only form whose memory libwmf
+// frees itself), which the PNG decoder then reads.
 #include <libwmf/api.h>
 #include <libwmf/gd.h>
 
@@ -9,17 +10,15 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
-#include <new>
 
 #include "platform/imaging/decode_budget.h"
 #include "platform/imaging/decoded_image.h"
+#include "platform/imaging/png_decoder.h"
 
 namespace platform::imaging {
 namespace {
 
 constexpr double kDotsPerInch = 96.0;
-constexpr int kOpaqueGdAlpha = 0;
-constexpr int kClearGdAlpha = 127;
 
 // libwmf keeps process-wide state (its font library among it): one metafile at a time.
 std::mutex g_libwmfLock;
@@ -32,18 +31,26 @@ using Api = std::unique_ptr<wmfAPI, ApiCloser>;
 // Called by libwmf while it plays the metafile; non-zero stops it.
 int OnStatus(void* context, float) { return static_cast<DecodeBudget*>(context)->OutOfTime() ? 1 : 0; }
 
-// libwmf's raster pixels: A (7 bits, 0 opaque), R, G, B from the high byte down.
-void GdToBgra(const int* pixels, std::size_t count, std::uint8_t* out, bool& translucent) {
-  translucent = false;
-  for (std::size_t i = 0; i < count; ++i, out += 4) {
-    const auto p = static_cast<std::uint32_t>(pixels[i]);
-    const int gdAlpha = static_cast<int>((p >> 24) & 0x7F);
-    out[0] = static_cast<std::uint8_t>(p & 0xFF);
-    out[1] = static_cast<std::uint8_t>((p >> 8) & 0xFF);
-    out[2] = static_cast<std::uint8_t>((p >> 16) & 0xFF);
-    out[3] = static_cast<std::uint8_t>(gdAlpha == kOpaqueGdAlpha ? 255 : (kClearGdAlpha - gdAlpha) * 255 / kClearGdAlpha);
-    translucent = translucent || out[3] != 255;
+std::uint32_t Be32(const char* p) {
+  const auto* b = reinterpret_cast<const unsigned char*>(p);
+  return (static_cast<std::uint32_t>(b[0]) << 24) | (static_cast<std::uint32_t>(b[1]) << 16) |
+         (static_cast<std::uint32_t>(b[2]) << 8) | b[3];
+}
+
+// The length of the PNG stream libwmf wrote (signature to IEND), walked chunk by chunk within
+// `limit` bytes; 0 when it is not a complete stream.
+std::size_t PngStreamLength(const char* png, std::size_t limit) {
+  static constexpr char kSignature[8] = {'\x89', 'P', 'N', 'G', '\r', '\n', '\x1A', '\n'};
+  if (limit < 8 || std::memcmp(png, kSignature, 8) != 0) return 0;
+  std::size_t offset = 8;
+  while (limit - offset >= 12) {
+    const std::uint64_t length = Be32(png + offset);
+    if (length > limit - offset - 12) return 0;
+    const bool end = std::memcmp(png + offset + 4, "IEND", 4) == 0;
+    offset += 12 + static_cast<std::size_t>(length);
+    if (end) return offset;
   }
+  return 0;
 }
 
 bool Succeeded(wmfAPI* api, wmf_error_t result) { return result == wmf_E_None && api->err == wmf_E_None; }
@@ -95,37 +102,29 @@ bool DecodeWmf(const std::uint8_t* data, std::size_t size, DecodedImage& out, st
     error = "picture too large";
     return false;
   }
-  // libwmf's raster and the picture.
-  if (!budget.Reserve(static_cast<std::uint64_t>(width) * height * 4 * 2)) {
+  // libwmf's raster (4 bytes a pixel) while it draws; the PNG decoder counts the picture.
+  if (!budget.Reserve(static_cast<std::uint64_t>(width) * height * 4)) {
     error = budget.Reason();
     return false;
   }
   wmf_gd_t* device = WMF_GD_GetData(api.get());
-  device->type = wmf_gd_image;
+  device->type = wmf_gd_png;
+  device->flags |= WMF_GD_OUTPUT_MEMORY | WMF_GD_OWN_BUFFER;
   device->width = width;
   device->height = height;
   device->bbox = bounds;
-  if (!Succeeded(api.get(), wmf_play(api.get(), 0, &bounds)) || !device->gd_image) {
+  if (!Succeeded(api.get(), wmf_play(api.get(), 0, &bounds)) || !device->memory) {
     error = budget.Exceeded() ? budget.Reason() : "bad metafile";
     return false;
   }
-  const int* pixels = wmf_gd_image_pixels(device->gd_image);
-  if (!pixels) {
+  // A PNG of the picture is never larger than its raw pixels plus the chunks' framing.
+  const std::uint64_t bound = static_cast<std::uint64_t>(width) * height * 4 + height * 8ull + (1 << 16);
+  const std::size_t length = PngStreamLength(device->memory, static_cast<std::size_t>(bound));
+  if (length == 0) {
     error = "bad metafile";
     return false;
   }
-  DecodedImage image;
-  try {
-    image.bgra.resize(static_cast<std::size_t>(width) * height * 4);
-  } catch (const std::bad_alloc&) {
-    error = "out of memory";
-    return false;
-  }
-  image.width = static_cast<int>(width);
-  image.height = static_cast<int>(height);
-  GdToBgra(pixels, static_cast<std::size_t>(width) * height, image.bgra.data(), image.hasAlpha);
-  out = std::move(image);
-  return true;
+  return DecodePng(reinterpret_cast<const std::uint8_t*>(device->memory), length, out, error);
 }
 
 }  // namespace platform::imaging
