@@ -5,7 +5,16 @@
 // The two blends carry every frame of the fade and the fog. On x86-64 each is built twice, for
 // the baseline instruction set and for AVX2 (twice the bytes a vector instruction handles), and
 // the processor's own choice is made once when the program loads.
-#if defined(__x86_64__) && defined(__has_attribute)
+// Sanitizer builds keep one variant: the loader runs a clone's chooser before the sanitizer's
+// runtime is ready, and an instrumented chooser crashes the program at load.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+#define VELLORA_BLEND_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer)
+#define VELLORA_BLEND_SANITIZED 1
+#endif
+#endif
+#if defined(__x86_64__) && defined(__has_attribute) && !defined(VELLORA_BLEND_SANITIZED)
 #if __has_attribute(target_clones)
 #define VELLORA_BLEND_CLONES __attribute__((target_clones("default", "avx2")))
 #endif
