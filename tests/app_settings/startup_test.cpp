@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "app/main_app.h"
+#include "app/main_dlg.h"
 #include "app/messages.h"
 #include "settings/settings.h"
 #include "platform/kernel/kernel.h"
@@ -156,11 +159,22 @@ TEST_F(StartupTest, StartAtLogOnRefreshesTheRunServicesValue) {
             ProgramPathFromCommandLine(GetCommandLine()));
 }
 
-// The program's own start-up: the hidden main window's modal run returns and the routine ends.
+// The program's own start-up: the hidden main window's modal run returns (here when Quit is
+// chosen once the window exists) and the routine ends.
 TEST_F(StartupTest, ProgramStartUpEndsWhenItsMainWindowCloses) {
+  const double previousScale = GetTimeScale();
+  SetTimeScale(0.01);
+  std::thread user([] {
+    for (int tries = 0; tries < 20000 && !TheMainWindow(); ++tries) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    PostMessage(TheMainWindow(), WM_COMMAND, kCommandQuit, 0);
+  });
   CMainApp app;
   EXPECT_EQ(app.InitInstance(), FALSE);
   EXPECT_EQ(app.Outcome(), StartupOutcome::MainWindowClosed);
+  user.join();
+  SetTimeScale(previousScale);
 }
 
 }  // namespace
