@@ -4,7 +4,7 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "platform/ddraw/window_pixels.h"
+#include "platform/ddraw/window_target.h"
 #include "platform/user/user.h"
 
 namespace platform::ddraw {
