@@ -7,7 +7,7 @@
 #include "platform/ddraw/pixel_conversion.h"
 #include "platform/ddraw/rect_math.h"
 #include "platform/ddraw/surface_object.h"
-#include "platform/ddraw/window_pixels.h"
+#include "platform/ddraw/window_target.h"
 #include "platform/user/user.h"
 
 namespace platform::ddraw {

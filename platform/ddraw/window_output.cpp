@@ -4,8 +4,13 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "platform/ddraw/window_pixels.h"
+#include "platform/ddraw/window_target.h"
 #include "platform/user/user.h"
+// Where the window system keeps pictures of windows for the realisation that shows them.
+#if __has_include("platform/user/window_pixels.h")
+#include "platform/user/window_pixels.h"
+#define VELLORA_WINDOW_PICTURES 1
+#endif
 
 namespace platform::ddraw {
 namespace {
@@ -59,6 +64,9 @@ void PutWindowPixels(HWND window, const RECT& windowRect, const RECT& screenArea
     }
     painter = store.painter;
     if (painter) shown = image;
+#ifdef VELLORA_WINDOW_PICTURES
+    platform::user::SetWindowPixels(window, image.width, image.height, image.pixels);
+#endif
   }
   if (painter) painter->PaintWindow(window, RECT{left, top, left + pixels.width, top + pixels.height}, shown);
 }

@@ -2,8 +2,9 @@
 // window's part of the screen. A Blt onto it, with a destination in the coordinates that
 // GetWindowRect answers for the window, lands in the window's own pixels, clipped to the window
 // and drawn only while the window and all its parents are shown; the desktop's memory, which
-// the compositor shows, is not touched. The desktop realisation shows the window's pixels through a window painter; the
-// virtual desktop keeps them for tests.
+// the compositor shows, is not touched. The window's whole picture also goes to the window
+// system's window pictures (platform/user/window_pixels.h, where present), which the GUI
+// realisation shows; a window painter hears every change; tests read the pixels here.
 #pragma once
 
 #include <memory>
