@@ -13,6 +13,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -125,6 +126,12 @@ bool StartGuiDesktop() {
   static int argc = 1;
   static char programName[] = "vellora";
   static char* argv[] = {programName, nullptr};
+  // A failed check of the toolkit is reported on standard error, never as a dialog that waits.
+  wxSetAssertHandler([](const wxString& file, int line, const wxString& function, const wxString& condition,
+                        const wxString& message) {
+    std::fprintf(stderr, "toolkit check failed: %s:%d %s: %s %s\n", file.utf8_str().data(), line,
+                 function.utf8_str().data(), condition.utf8_str().data(), message.utf8_str().data());
+  });
   wxApp::SetInstance(new GuiApp());  // the toolkit owns its application object
   if (!wxEntryStart(argc, argv)) {
     wxEntryCleanup();

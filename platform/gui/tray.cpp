@@ -21,7 +21,8 @@ namespace {
 class TrayIcon : public wxTaskBarIcon {
  public:
   TrayIcon(HWND owner, UINT id, UINT callbackMessage) : owner_(owner), id_(id), callbackMessage_(callbackMessage) {
-    Bind(wxEVT_TASKBAR_RIGHT_UP, [this](wxTaskBarIconEvent&) { Report(WM_RBUTTONUP); });
+    // GTK's tray reports the menu request of a right click as one event, on the press.
+    Bind(wxEVT_TASKBAR_RIGHT_DOWN, [this](wxTaskBarIconEvent&) { Report(WM_RBUTTONUP); });
     Bind(wxEVT_TASKBAR_LEFT_UP, [this](wxTaskBarIconEvent&) { Report(WM_LBUTTONUP); });
     Bind(wxEVT_TASKBAR_LEFT_DCLICK, [this](wxTaskBarIconEvent&) { Report(WM_LBUTTONDBLCLK); });
   }
@@ -100,19 +101,24 @@ UINT PresentPopupMenu(const std::vector<PopupItem>& items) {
   if (!GuiDesktopRunning()) return 0;
   wxMenu menu;
   std::vector<std::string> markup;
-  for (const PopupItem& item : items) {
+  // The toolkit's menu ids stay below 0x7FFF; an item's position (plus one) stands for its id.
+  for (std::size_t position = 0; position < items.size(); ++position) {
+    const PopupItem& item = items[position];
     if (item.id == 0) {
       menu.AppendSeparator();
       continue;
     }
-    wxMenuItem* entry = menu.Append(static_cast<int>(item.id), wxString::FromUTF8(item.text.c_str()));
+    wxMenuItem* entry = menu.Append(static_cast<int>(position + 1), wxString::FromUTF8(item.text.c_str()));
     GtkLabel* label = LabelOf(entry);
     if (label && item.isDefault) gtk_label_set_markup_with_mnemonic(label, BoldMnemonicMarkup(item.text).c_str());
     markup.emplace_back(label ? gtk_label_get_label(label) : item.text);
   }
   Tray().lastMenuMarkup = markup;
   UINT chosen = 0;
-  menu.Bind(wxEVT_MENU, [&chosen](wxCommandEvent& event) { chosen = static_cast<UINT>(event.GetId()); });
+  menu.Bind(wxEVT_MENU, [&chosen, &items](wxCommandEvent& event) {
+    const auto position = static_cast<std::size_t>(event.GetId() - 1);
+    if (position < items.size()) chosen = items[position].id;
+  });
   if (TrayIcon* icon = Tray().lastClicked) {
     icon->PopupMenu(&menu);
   } else {

@@ -44,6 +44,8 @@ class XEnvironment : public ::testing::Environment {
 [[maybe_unused]] auto* const g_environment = ::testing::AddGlobalTestEnvironment(new XEnvironment());
 
 std::function<void()> g_scriptAction;  // the test thread's only
+constexpr UINT kTrayNotify = 1225;
+std::vector<std::pair<WPARAM, LPARAM>> g_trayNotices;  // the test thread's only
 
 LRESULT TestWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_APP && g_scriptAction) {
@@ -52,6 +54,7 @@ LRESULT TestWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     action();
     return 0;
   }
+  if (message == kTrayNotify) g_trayNotices.emplace_back(wParam, lParam);
   return DefWindowProc(window, message, wParam, lParam);
 }
 
@@ -104,7 +107,6 @@ class ShowHost : public COptionsHost {
 
 TEST_F(GuiTest, TrayIconIsEmbeddedAndItsMenuShowsTheThreeItemsWithOptionsBold) {
   HWND owner = MakeTestWindow();
-  constexpr UINT kTrayNotify = 1225;
   ASSERT_TRUE(platform::gui::ShowTrayIcon(owner, 100, kTrayNotify, res::kProgramIcon, "Vellora"));
   int x = 0, y = 0, width = 0, height = 0;
   ASSERT_TRUE(PumpUntil([&] { return EmbeddedTrayIcons(&x, &y, &width, &height) == 1 && width > 0; }, 5000))
@@ -112,10 +114,8 @@ TEST_F(GuiTest, TrayIconIsEmbeddedAndItsMenuShowsTheThreeItemsWithOptionsBold) {
   Screenshot("tray-icon");
 
   ClickAt(x + width / 2, y + height / 2, 3);
-  MSG notice{};
-  ASSERT_TRUE(PumpUntil([&] { return PeekMessage(&notice, owner, kTrayNotify, kTrayNotify, PM_REMOVE) != FALSE; }, 5000));
-  EXPECT_EQ(notice.wParam, 100u);
-  EXPECT_EQ(notice.lParam, static_cast<LPARAM>(WM_RBUTTONUP));
+  ASSERT_TRUE(PumpUntil([&] { return !g_trayNotices.empty(); }, 5000)) << "the click reaches the owner";
+  EXPECT_EQ(g_trayNotices.front(), (std::pair<WPARAM, LPARAM>{100, WM_RBUTTONUP}));
 
   // While the menu is open: a screenshot, then the keyboard picks its first item.
   std::thread chooser([] {
