@@ -57,7 +57,7 @@ constexpr int kQuestionDontAsk = 1019;
 
 // What the about page shows and its links open.
 inline constexpr const char* kProductLine = "Vellora 1.0.3";
-inline constexpr const char* kNoticeLine = "Copyright (C) 2026 Corvane. Free to use and to pass on unchanged.";
+inline constexpr const char* kNoticeLine = "Copyright (C) 2026 Corvane. All rights reserved.";
 inline constexpr const char* kMakerPageAddress = "https://vellora.example.org";
 inline constexpr const char* kSupportMailAddress = "support@vellora.example.org";
 

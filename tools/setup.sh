@@ -9,6 +9,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libjpeg62-turbo-dev libpng-dev zlib1g-dev libtiff-dev libopenjp2-7-dev libgif-dev
   libx11-dev libxext-dev libxrandr-dev libxi-dev libxtst-dev
+  libwxgtk3.2-dev libgtk-3-dev
+  xvfb trayer imagemagick
 )
 
 missing=()

@@ -26,6 +26,7 @@
 #include <strings.h>
 
 #include <cstring>
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -44,6 +45,7 @@ enum class ViewKind { TopDialog, ChildDialog, PushButton, CheckBox, RadioButton,
                       DropDown, CheckList, UpDown, Tabs };
 
 struct View {
+  HWND window = nullptr;
   wxWindow* widget = nullptr;  // owned by the toolkit (its parent, or itself for a dialog)
   ViewKind kind = ViewKind::Label;
   HWND topLevel = nullptr;
@@ -51,6 +53,7 @@ struct View {
   bool first = true;
   std::uint64_t pictureSerial = 0;
   wxBitmap picture;
+  int templateHeight = 0;  // dialogs: the height their template asks for, in pixels
 };
 
 // GUI thread only.
@@ -60,6 +63,24 @@ std::map<HWND, View>& Views() {
 }
 
 bool g_syncing = false;  // a sync is under way: widget changes are not user input
+
+// The toolkit's tabs are taller than the template's; a dialog with a tab control grows by the
+// difference so its pages fit, and what lies below the tabs moves down with it.
+struct Growth {
+  LONG below = 0;  // controls whose top is here or lower move
+  int delta = 0;
+};
+std::map<HWND, Growth>& Growths() {  // by top-level dialog; GUI thread only
+  static auto* growths = new std::map<HWND, Growth>();
+  return *growths;
+}
+
+wxRect PlaceOnScreen(HWND topLevel, HWND parent, const RECT& place) {
+  wxRect rect(place.left, place.top, place.right - place.left, place.bottom - place.top);
+  auto found = Growths().find(topLevel);
+  if (found != Growths().end() && parent == topLevel && place.top >= found->second.below) rect.y += found->second.delta;
+  return rect;
+}
 
 HWND TopLevelOf(HWND window) {
   while (window && (GetWindowLong(window, GWL_STYLE) & WS_CHILD)) window = GetParent(window);
@@ -150,9 +171,10 @@ wxWindow* MakeControlWidget(HWND control, const ControlState& state, ViewKind ki
       return box;
     }
     case ViewKind::RadioButton: {
-      // The control keeps the group; the widgets stand alone and only mirror it.
+      // The toolkit's groups follow the template's (a WS_GROUP button starts one), so checking
+      // the control's checked button clears the others on screen as well.
       auto* radio = new wxRadioButton(parent, wxID_ANY, Text(state.text), place.GetPosition(), place.GetSize(),
-                                      wxRB_SINGLE);
+                                      (state.style & WS_GROUP) ? wxRB_GROUP : 0);
       radio->Bind(wxEVT_RADIOBUTTON, [control, id](wxCommandEvent&) {
         UserInput([&] { platform::user::ClickButton(DialogOf(control), id); });
       });
@@ -205,15 +227,20 @@ wxWindow* MakeControlWidget(HWND control, const ControlState& state, ViewKind ki
       return list;
     }
     case ViewKind::UpDown: {
-      auto* spin = new wxSpinButton(parent, wxID_ANY, place.GetPosition(), place.GetSize(), wxSP_VERTICAL);
-      spin->SetRange(-1000000, 1000000);
-      auto step = [control, id](wxSpinEvent& event, bool up) {
-        event.Veto();  // the control keeps the position
-        UserInput([&] { platform::user::StepUpDown(DialogOf(control), id, up); });
+      // Two arrows stacked in the control's place, as the template draws it.
+      auto* arrows = new wxPanel(parent, wxID_ANY, place.GetPosition(), place.GetSize());
+      const int half = place.height / 2;
+      auto addArrow = [&](const char* label, int top, int height, bool up) {
+        auto* arrow = new wxButton(arrows, wxID_ANY, wxString::FromUTF8(label), wxPoint(0, top),
+                                   wxSize(place.width, height), wxBU_EXACTFIT | wxBORDER_NONE);
+        arrow->SetFont(arrow->GetFont().Scaled(0.6f));
+        arrow->Bind(wxEVT_BUTTON, [control, id, up](wxCommandEvent&) {
+          UserInput([&] { platform::user::StepUpDown(DialogOf(control), id, up); });
+        });
       };
-      spin->Bind(wxEVT_SPIN_UP, [step](wxSpinEvent& event) { step(event, true); });
-      spin->Bind(wxEVT_SPIN_DOWN, [step](wxSpinEvent& event) { step(event, false); });
-      return spin;
+      addArrow("\u25B4", 0, half, true);
+      addArrow("\u25BE", half, place.height - half, false);
+      return arrows;
     }
     case ViewKind::Tabs: {
       auto* tabs = new wxNotebook(parent, wxID_ANY, place.GetPosition(), place.GetSize());
@@ -279,7 +306,7 @@ void SyncCommon(View& view, const ControlState& state) {
   if (view.first || state.visible != view.shown.visible) widget->Show(state.visible);
   const bool placed = view.kind != ViewKind::DropDown && view.kind != ViewKind::Icon;
   if (placed && (view.first || std::memcmp(&state.place, &view.shown.place, sizeof(RECT)) != 0)) {
-    widget->SetSize(RectOf(state.place));
+    widget->SetSize(PlaceOnScreen(view.topLevel, GetParent(view.window), state.place));
   }
 }
 
@@ -289,6 +316,28 @@ void SyncLabelColour(HWND control, wxWindow* widget) {
   if (paint.textColourSet) {
     widget->SetForegroundColour(wxColour(GetRValue(paint.textColour), GetGValue(paint.textColour), GetBValue(paint.textColour)));
   }
+}
+
+void GrowForPages(HWND control, View& view, const std::vector<HWND>& pages, LONG tabsBottom) {
+  auto* tabs = static_cast<wxNotebook*>(view.widget);
+  int pageHeight = 0;
+  for (HWND page : pages) {
+    auto found = Views().find(page);
+    if (found != Views().end()) pageHeight = std::max(pageHeight, found->second.templateHeight);
+  }
+  const wxSize wanted = tabs->CalcSizeFromPage(wxSize(tabs->GetSize().x, pageHeight));
+  Growth growth{tabsBottom, std::max(0, wanted.y - tabs->GetSize().y)};
+  Growths()[view.topLevel] = growth;
+  if (growth.delta == 0 || GetParent(control) != view.topLevel) return;
+  tabs->SetSize(tabs->GetSize().x, tabs->GetSize().y + growth.delta);
+  for (auto& [window, other] : Views()) {
+    if (other.topLevel != view.topLevel || &other == &view || GetParent(window) != view.topLevel) continue;
+    if (other.kind != ViewKind::TopDialog && other.shown.place.top >= growth.below) other.widget->Move(
+        PlaceOnScreen(view.topLevel, view.topLevel, other.shown.place).GetPosition());
+  }
+  wxWindow* dialog = FindView(view.topLevel);
+  const wxSize client = dialog->GetClientSize();
+  dialog->SetClientSize(client.x, client.y + growth.delta);
 }
 
 void SyncTabs(HWND control, View& view, const ControlState& state) {
@@ -306,6 +355,7 @@ void SyncTabs(HWND control, View& view, const ControlState& state) {
     std::erase(title, '&');
     tabs->AddPage(page, Text(title), false);
   }
+  if (tabs->GetPageCount() > 0 && !Growths().count(view.topLevel)) GrowForPages(control, view, pages, state.place.bottom);
   if (state.selection >= 0 && static_cast<std::size_t>(state.selection) < tabs->GetPageCount() &&
       tabs->GetSelection() != state.selection) {
     tabs->ChangeSelection(static_cast<std::size_t>(state.selection));
@@ -328,7 +378,7 @@ void SyncControl(HWND control, View& view) {
       break;
     case ViewKind::RadioButton:
       if (textChanged) view.widget->SetLabel(Text(state.text));
-      static_cast<wxRadioButton*>(view.widget)->SetValue(state.check == BST_CHECKED);
+      if (state.check == BST_CHECKED) static_cast<wxRadioButton*>(view.widget)->SetValue(true);
       break;
     case ViewKind::Edit: {
       auto* edit = static_cast<wxTextCtrl*>(view.widget);
@@ -384,7 +434,8 @@ void SyncDialog(HWND dialog, View& view) {
     if (view.first || enabled != view.shown.enabled) window->Enable(enabled);
     if (window->IsShown() != visible) window->Show(visible);
     if (visible && !view.shown.visible) {
-      window->CentreOnScreen();
+      // Centred once shown, when the toolkit knows the frame's real size.
+      window->CallAfter([window] { window->CentreOnScreen(); });
       window->Raise();
     }
     view.shown.visible = visible;
@@ -418,6 +469,7 @@ void DropDeadViews() {
     if (view.kind == ViewKind::TopDialog && !IsWindow(window)) deadTopLevels.push_back(window);
   }
   for (HWND top : deadTopLevels) {
+    Growths().erase(top);
     Views()[top].widget->Destroy();
     std::erase_if(Views(), [top](const auto& entry) { return entry.second.topLevel == top; });
   }
@@ -440,7 +492,11 @@ bool BuildDialogViews(HWND dialog, UINT templateId) {
   if (!widget) return true;  // a page of a dialog without widgets: the controls alone
   const bool child = (GetWindowLong(dialog, GWL_STYLE) & WS_CHILD) != 0;
   View& view = Views()[dialog];
+  view.window = dialog;
   view.widget = widget;
+  RECT size{};
+  GetWindowRect(dialog, &size);
+  view.templateHeight = size.bottom - size.top;
   view.kind = child ? ViewKind::ChildDialog : ViewKind::TopDialog;
   view.topLevel = TopLevelOf(dialog);
   for (HWND control = FindWindowEx(dialog, nullptr, nullptr, nullptr); control;
@@ -451,6 +507,7 @@ bool BuildDialogViews(HWND dialog, UINT templateId) {
     wxWindow* controlWidget = MakeControlWidget(control, state, kind, widget);
     if (!controlWidget) continue;
     View& controlView = Views()[control];
+    controlView.window = control;
     controlView.widget = controlWidget;
     controlView.kind = kind;
     controlView.topLevel = view.topLevel;

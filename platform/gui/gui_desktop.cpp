@@ -7,6 +7,7 @@
 #include <wx/app.h>
 #include <wx/evtloop.h>
 #include <wx/init.h>
+#include <wx/log.h>
 #include <wx/timer.h>
 
 #include <algorithm>
@@ -142,6 +143,7 @@ bool StartGuiDesktop() {
     return false;
   }
   wxTheApp->SetExitOnFrameDelete(false);
+  wxLog::SetLogLevel(wxLOG_Message);  // the toolkit's debugging chatter stays out of the way
   wxTheApp->Bind(wxEVT_IDLE, [](wxIdleEvent& event) {
     SyncAllViews();
     event.Skip();
