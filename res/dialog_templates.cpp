@@ -51,7 +51,7 @@ constexpr DialogItemTemplate kGeneralPageItems[] = {
     {WC_COMBOBOX, "", kPositionList, 160, 43, 98, 62, kDropDown, kPositions},
     {WC_BUTTON, "Order of Pictures", -1, 7, 62, 107, 24, kGroup, {}},
     {WC_BUTTON, "By Name", kOrderByName, 13, 72, 50, 10, kRadio | WS_GROUP | WS_TABSTOP, {}},
-    {WC_BUTTON, "Random", kOrderRandom, 69, 72, 40, 10, kRadio, {}},
+    {WC_BUTTON, "Random", kOrderRandom, 69, 72, 44, 10, kRadio, {}},
     {WC_BUTTON, "Fit", -1, 122, 62, 145, 24, kGroup, {}},
     {WC_BUTTON, "Full Size", kFitFullSize, 137, 72, 50, 10, kRadio | WS_GROUP | WS_TABSTOP, {}},
     {WC_BUTTON, "Fit Image", kFitImage, 193, 72, 55, 10, kRadio, {}},

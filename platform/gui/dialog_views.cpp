@@ -111,6 +111,17 @@ platform::user::DialogBaseUnits MeasureBaseUnits(const wxFont& font) {
   return platform::user::DialogBaseUnits{static_cast<int>((width / 26 + 1) / 2), static_cast<int>(height)};
 }
 
+wxFont FittingFont(const platform::user::DialogTemplate& layout) {
+  const platform::user::DialogBaseUnits classic;
+  wxFont font = DialogFont(layout);
+  for (int size = layout.fontPointSize; size > 5; --size) {
+    font.SetPointSize(size);
+    const platform::user::DialogBaseUnits measured = MeasureBaseUnits(font);
+    if (measured.x <= classic.x && measured.y <= classic.y) break;
+  }
+  return font;
+}
+
 HWND DialogOf(HWND control) { return GetParent(control); }
 
 // Every input handler ends with a sync, so what the handlers changed shows at once.
@@ -486,8 +497,11 @@ wxWindow* FindView(HWND window) {
 bool BuildDialogViews(HWND dialog, UINT templateId) {
   const platform::user::DialogTemplate* layout = platform::user::FindDialogTemplate(templateId);
   if (!layout) return true;
-  const wxFont font = DialogFont(*layout);
-  if (!platform::user::BuildDialogFromTemplate(dialog, templateId, MeasureBaseUnits(font))) return false;
+  // The places follow the dialog units of the templates' own font (6 × 13 pixels), which
+  // the pixel places of the pages (the demo window) rely on; the font on screen is the
+  // largest size, up to the template's, whose letters fit those units.
+  const wxFont font = FittingFont(*layout);
+  if (!platform::user::BuildDialogFromTemplate(dialog, templateId, platform::user::DialogBaseUnits{})) return false;
   wxWindow* widget = MakeDialogWidget(dialog, *layout, font);
   if (!widget) return true;  // a page of a dialog without widgets: the controls alone
   const bool child = (GetWindowLong(dialog, GWL_STYLE) & WS_CHILD) != 0;

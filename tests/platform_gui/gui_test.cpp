@@ -17,6 +17,7 @@
 #include "platform/user/controls.h"
 #include "platform/user/data_exchange.h"
 #include "platform/user/queue_integration.h"
+#include "platform/user/window_pixels.h"
 #include "res/program_resources.h"
 #include "tests/app_settings/stored_values.h"
 #include "tests/platform_gui/x_session.h"
@@ -165,7 +166,22 @@ TEST_F(GuiTest, SheetOpensWithThreeTabsAndARealClickOnApplyStores) {
 
     platform::user::ClickTab(sheet->Handle(), res::kSheetTabs, 1);
     EXPECT_TRUE(PumpUntil([&] { return platform::gui::ViewSelectedTab(tabs) == 1; }, 2000));
+    // The demo's area shows a picture handed to its window: a red-green ramp over blue.
+    HWND demo = sheet->TransitionPage().DemoWindow();
+    std::vector<std::uint32_t> ramp(200 * 150);
+    for (int y = 0; y < 150; ++y) {
+      for (int x = 0; x < 200; ++x) ramp[y * 200 + x] = (x * 255 / 199) << 16 | (y * 255 / 149) << 8 | 0x80;
+    }
+    ASSERT_TRUE(platform::user::SetWindowPixels(demo, 200, 150, ramp));
     platform::gui::PumpEvents(300);
+    RECT demoPlace{};
+    RECT pagePlace{};
+    ASSERT_TRUE(platform::gui::ViewScreenRect(demo, &demoPlace));
+    ASSERT_TRUE(platform::gui::ViewScreenRect(sheet->Tabs().Page(1)->Handle(), &pagePlace));
+    EXPECT_EQ(demoPlace.left - pagePlace.left, 203);
+    EXPECT_EQ(demoPlace.top - pagePlace.top, 14);
+    EXPECT_EQ(demoPlace.right - demoPlace.left, 200);
+    EXPECT_EQ(demoPlace.bottom - demoPlace.top, 150);
     Screenshot("options-transition");
     platform::user::ClickTab(sheet->Handle(), res::kSheetTabs, 2);
     EXPECT_TRUE(PumpUntil([&] { return platform::gui::ViewSelectedTab(tabs) == 2; }, 2000));
