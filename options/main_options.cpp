@@ -47,6 +47,7 @@ CMainOptions::~CMainOptions() = default;
 
 BOOL CMainOptions::OnInitDialog() {
   Dialog::OnInitDialog();
+  SetForegroundWindow(Handle());
   SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
   SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_));
   tabs_.SubclassDlgItem(res::kSheetTabs, Handle());

@@ -20,6 +20,7 @@
 
 #include "platform/gui/dialog_views.h"
 #include "platform/gui/presenters.h"
+#include "platform/gui/shell_glue.h"
 #include "platform/kernel/kernel.h"
 #include "platform/user/dialog.h"
 #include "platform/user/queue_integration.h"
@@ -88,6 +89,7 @@ void ProcessPlatformMessages() {
   const DWORD next = platform::user::ProcessPendingMessages();
   bridge.processing = false;
   SyncAllViews();
+  SyncShellTrayIcons();
   if (next != INFINITE) {
     bridge.platformTimer = std::make_unique<ActionTimer>(ProcessPlatformMessages);
     bridge.platformTimer->StartOnce(static_cast<int>(std::max<DWORD>(next, 1)));
@@ -98,6 +100,7 @@ void ProcessPlatformMessages() {
 void WaitInToolkit(DWORD timeoutMs) {
   Bridge& bridge = TheBridge();
   SyncAllViews();
+  SyncShellTrayIcons();
   if (bridge.wakePending.exchange(false)) return;
   wxGUIEventLoop loop;
   wxEventLoopBase* outer = bridge.waitLoop;
@@ -146,12 +149,14 @@ bool StartGuiDesktop() {
   wxLog::SetLogLevel(wxLOG_Message);  // the toolkit's debugging chatter stays out of the way
   wxTheApp->Bind(wxEVT_IDLE, [](wxIdleEvent& event) {
     SyncAllViews();
+    SyncShellTrayIcons();
     event.Skip();
   });
   bridge.guiThread = GetCurrentThreadId();
   bridge.running = true;
   platform::user::SetDialogBuilder(BuildDialogViews);
   InstallPresenters();
+  InstallShellGlue();
   platform::user::SetWindowPixelsListener([](HWND) { Wake(); });
   platform::user::SetMessageArrivalCallback(bridge.guiThread, Wake);
   platform::user::SetMessageWaitHook(bridge.guiThread, WaitInToolkit);
@@ -165,6 +170,7 @@ void StopGuiDesktop() {
   platform::user::SetMessageArrivalCallback(bridge.guiThread, nullptr);
   platform::user::SetWindowPixelsListener(nullptr);
   RemovePresenters();
+  RemoveShellGlue();
   platform::user::InstallTemplateDialogBuilder();
   bridge.platformTimer.reset();
   DropAllViews();

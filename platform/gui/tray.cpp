@@ -11,6 +11,7 @@
 
 #include "platform/gui/gui_desktop.h"
 #include "platform/gui/resource_images.h"
+#include "platform/gui/shell_glue.h"
 #include "platform/user/controls.h"
 // GTK after the platform: its TRUE and FALSE are macros.
 #include <gtk/gtk.h>
@@ -51,7 +52,7 @@ void TrayIcon::Report(UINT mouseMessage) {
   Tray().lastClicked = this;
   const wxPoint at = wxGetMousePosition();
   SetCursorPos(at.x, at.y);
-  PostMessage(owner_, callbackMessage_, id_, static_cast<LPARAM>(mouseMessage));
+  ReportTrayClick(owner_, id_, callbackMessage_, mouseMessage, POINT{at.x, at.y});
 }
 
 // The label widget of a menu item as the toolkit made it.
