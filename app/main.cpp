@@ -2,13 +2,18 @@
 #include <clocale>
 
 #include "app/main_app.h"
+#include "engine/show_presenters.h"
 #include "platform/gui/gui_desktop.h"
+#include "platform/process/desktop_choice.h"
 #include "platform/user/data_exchange.h"
 #include "platform/user/template_dialogs.h"
 #include "res/program_resources.h"
+#include "transitions/presenters.h"
 
 int main() {
   std::setlocale(LC_ALL, "");  // picture names are read in the user's own encoding
+  platform::desktop::InstallBackend(platform::process::MakeChosenDesktop());  // chosen once, at start
+  InstallShowPresenters(transitions::ShowPresenterTable());
   res::RegisterProgramResources();
   platform::user::SetApplicationTitle("Vellora");
   platform::user::InstallTemplateDialogBuilder();

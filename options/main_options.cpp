@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "platform/user/controls.h"
 #include "platform/user/resources.h"
 #include "res/resource_ids.h"

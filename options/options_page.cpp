@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "options/main_options.h"
 #include "platform/shell/folder_chooser.h"
 #include "platform/user/controls.h"

@@ -1,6 +1,6 @@
 #include "options/transition_type.h"
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "options/main_options.h"
 #include "platform/user/controls.h"
 #include "res/resource_ids.h"

@@ -123,7 +123,7 @@ TEST_F(SheetTest, ValidationMessagesNameTheirLimitsAndMoveTheFocus) {
       {res::kFolderEdit, std::string(257, 'a'), "Please enter no more than 256 characters."},
   };
   for (const Case& c : cases) {
-    ClearMessageBoxRecords();
+    platform::virtual_desktop::ClearMessageBoxRecords();
     EXPECT_TRUE(RunSheet([&](CMainOptions& sheet) {
       HWND page = Page(sheet, 0);
       SetWindowText(GetDlgItem(page, c.id), c.text.c_str());  // past the typing limit
@@ -135,7 +135,7 @@ TEST_F(SheetTest, ValidationMessagesNameTheirLimitsAndMoveTheFocus) {
     EXPECT_EQ(MessageTexts().size(), 2u);
     EXPECT_EQ(settings.interval, 10);
     EXPECT_STREQ(settings.folder, "/pictures/Holiday");
-    EXPECT_EQ(platform::user::MessageBoxRecords().front().caption, "Vellora");
+    EXPECT_EQ(platform::virtual_desktop::MessageBoxRecords().front().caption, "Vellora");
   }
 }
 

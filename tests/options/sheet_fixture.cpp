@@ -29,7 +29,7 @@ void SheetTest::SetUp() {
   res::RegisterProgramResources();
   platform::user::InstallTemplateDialogBuilder();
   platform::user::SetApplicationTitle("Vellora");
-  platform::user::ClearMessageBoxRecords();
+  platform::virtual_desktop::ClearMessageBoxRecords();
   platform::shell::ClearFolderRequests();
   platform::shell::ClearOpenedTargets();
   host.mainWindow = MakeWindow("OptionsTestMainWindow");
@@ -75,7 +75,7 @@ std::string SheetTest::Text(HWND dialog, int id) {
 
 std::vector<std::string> SheetTest::MessageTexts() {
   std::vector<std::string> texts;
-  for (const auto& record : platform::user::MessageBoxRecords()) texts.push_back(record.text);
+  for (const auto& record : platform::virtual_desktop::MessageBoxRecords()) texts.push_back(record.text);
   return texts;
 }
 

@@ -11,13 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "options/main_options.h"
 #include "platform/shell/folder_chooser.h"
 #include "platform/shell/open_target.h"
 #include "platform/user/control_input.h"
 #include "platform/user/controls.h"
 #include "platform/user/message_box.h"
+#include "platform/virtual/virtual_message_box.h"
 #include "platform/user/queue_integration.h"
 #include "platform/user/template_dialogs.h"
 #include "res/program_resources.h"

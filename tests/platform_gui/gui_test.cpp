@@ -9,7 +9,7 @@
 #include <functional>
 #include <thread>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "options/main_options.h"
 #include "platform/gui/gui_desktop.h"
 #include "platform/kernel/kernel.h"
@@ -31,7 +31,7 @@ class XEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
     if (!StartXSession(g_skipReason)) return;
-    setenv("VELLORA_DESKTOP", "gui", 1);
+    unsetenv("VELLORA_DESKTOP");  // the display decides
     res::RegisterProgramResources();
     platform::user::SetApplicationTitle("Vellora");
     if (!platform::gui::StartGuiDesktop()) g_skipReason = "the toolkit did not start";
