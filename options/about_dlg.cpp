@@ -2,7 +2,6 @@
 
 #include "platform/shell/open_target.h"
 #include "platform/user/controls.h"
-#include "platform/user/controls/control.h"
 #include "platform/user/resources.h"
 #include "res/resource_ids.h"
 
@@ -13,7 +12,11 @@ namespace {
 
 constexpr COLORREF kLinkColour = RGB(0, 0, 255);
 
-std::string ControlText(HWND control) { return platform::user::WindowTextOf(control); }
+std::string ControlText(HWND control) {
+  char text[256] = {};
+  GetWindowText(control, text, sizeof text);
+  return text;
+}
 
 }  // namespace
 

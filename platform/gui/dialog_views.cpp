@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "platform/gui/resource_images.h"
+#include "platform/kernel/kernel.h"
 #include "platform/user/control_input.h"
 #include "platform/user/controls.h"
 #include "platform/user/template_dialogs.h"
@@ -125,11 +126,14 @@ wxFont FittingFont(const platform::user::DialogTemplate& layout) {
 HWND DialogOf(HWND control) { return GetParent(control); }
 
 // Every input handler ends with a sync, so what the handlers changed shows at once.
+// A platform loop waiting in the toolkit (a modal run) looks again at its state: the input may
+// have ended its dialog.
 template <class Action>
 void UserInput(Action action) {
   if (g_syncing) return;
   action();
   SyncAllViews();
+  PostThreadMessage(GetCurrentThreadId(), WM_NULL, 0, 0);
 }
 
 void AskForCursor(HWND window, wxWindow* widget, wxMouseEvent& event) {

@@ -47,6 +47,8 @@ class XEnvironment : public ::testing::Environment {
 std::function<void()> g_scriptAction;  // the test thread's only
 constexpr UINT kTrayNotify = 1225;
 std::vector<std::pair<WPARAM, LPARAM>> g_trayNotices;  // the test thread's only
+std::function<void()> g_giveUp;                       // the test thread's only
+constexpr UINT_PTR kGiveUpTimer = 7;
 
 LRESULT TestWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_APP && g_scriptAction) {
@@ -56,6 +58,13 @@ LRESULT TestWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     return 0;
   }
   if (message == kTrayNotify) g_trayNotices.emplace_back(wParam, lParam);
+  if (message == WM_TIMER && wParam == kGiveUpTimer && g_giveUp) {
+    KillTimer(window, kGiveUpTimer);
+    auto giveUp = std::move(g_giveUp);
+    g_giveUp = nullptr;
+    giveUp();
+    return 0;
+  }
   return DefWindowProc(window, message, wParam, lParam);
 }
 
@@ -65,6 +74,13 @@ HWND MakeTestWindow() {
   windowClass.lpszClassName = "GuiTestWindow";
   RegisterClass(&windowClass);
   return CreateWindowEx(0, "GuiTestWindow", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+}
+
+// A modal run that the real input should end is ended by `giveUp` after 15 s instead, so a
+// failing test never waits for ever.
+void GiveUpAfter(HWND window, std::function<void()> giveUp) {
+  g_giveUp = std::move(giveUp);
+  SetTimer(window, kGiveUpTimer, 15000, nullptr);
 }
 
 // Runs the toolkit until `done` holds, at most `milliseconds`.
@@ -91,7 +107,10 @@ class GuiTest : public ::testing::Test {
   void SetUp() override {
     if (!g_skipReason.empty()) GTEST_SKIP() << g_skipReason;
   }
-  void TearDown() override { platform::user::DiscardPendingMessages(); }
+  void TearDown() override {
+    g_giveUp = nullptr;
+    platform::user::DiscardPendingMessages();
+  }
 };
 
 class ShowHost : public COptionsHost {
@@ -125,6 +144,8 @@ TEST_F(GuiTest, TrayIconIsEmbeddedAndItsMenuShowsTheThreeItemsWithOptionsBold) {
     PressKey("Down");
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     PressKey("Return");
+    std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+    PressKey("Escape");  // should the menu still be open, the test fails instead of waiting
   });
   const UINT chosen = platform::gui::PresentPopupMenu(
       {{32771, "&Options", true}, {0, "", false}, {32772, "&Help", false}, {0, "", false}, {32774, "&Quit", false}});
@@ -159,9 +180,9 @@ TEST_F(GuiTest, SheetOpensWithThreeTabsAndARealClickOnApplyStores) {
 
     HWND general = sheet->Tabs().Page(0)->Handle();
     ClickControl(general, res::kAlwaysActiveBox, 6);
-    EXPECT_EQ(SendDlgItemMessage(general, res::kAlwaysActiveBox, BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_TRUE(PumpUntil([&] { return SendDlgItemMessage(general, res::kAlwaysActiveBox, BM_GETCHECK, 0, 0) == BST_CHECKED; }, 3000));
     ClickControl(sheet->Handle(), res::kSheetApply);
-    EXPECT_TRUE(NamedMutexExists("T1dd_AActive"));
+    EXPECT_TRUE(PumpUntil([&] { return NamedMutexExists("T1dd_AActive"); }, 3000));
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(sheet->Handle(), res::kSheetApply)));
 
     platform::user::ClickTab(sheet->Handle(), res::kSheetTabs, 1);
@@ -187,8 +208,12 @@ TEST_F(GuiTest, SheetOpensWithThreeTabsAndARealClickOnApplyStores) {
     EXPECT_TRUE(PumpUntil([&] { return platform::gui::ViewSelectedTab(tabs) == 2; }, 2000));
     platform::gui::PumpEvents(300);
     Screenshot("options-about");
-    ClickControl(sheet->Handle(), res::kSheetOk);
+    ClickControl(sheet->Handle(), res::kSheetOk);  // handled by the modal run from here on
   };
+  GiveUpAfter(host.window, [] {
+    ADD_FAILURE() << "the click on OK did not close the sheet";
+    if (CMainOptions* open = TheOpenOptionsSheet()) open->EndDialog(IDCANCEL);
+  });
   PostMessage(host.window, WM_APP, 0, 0);
   EXPECT_TRUE(OpenOptionsSheet(settings, host));
   EXPECT_TRUE(settings.alwaysActive);
@@ -208,9 +233,9 @@ TEST_F(GuiTest, QuestionShowsAndEscapeAnswersCancel) {
     ASSERT_TRUE(PumpUntil([&] { return platform::gui::ViewShown(question.Handle()); }, 5000));
     platform::gui::PumpEvents(500);
     Screenshot("question");
-    PressKey("Escape");
-    platform::gui::PumpEvents(300);
+    PressKey("Escape");  // handled by the modal run from here on
   };
+  GiveUpAfter(script, [&] { question.EndDialog(-2); });
   PostMessage(script, WM_APP, 0, 0);
   EXPECT_EQ(question.DoModal(), IDCANCEL);
   DestroyWindow(script);
