@@ -289,6 +289,7 @@ wxWindow* MakeDialogWidget(HWND dialog, const platform::user::DialogTemplate& la
                                 wxPoint(place.left, place.top), wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
     window->SetFont(font);
     window->SetClientSize(place.right - place.left, place.bottom - place.top);
+    window->CentreOnScreen();
     window->SetIcons(IconBundleOf(128));
     window->Bind(wxEVT_CLOSE_WINDOW, [dialog](wxCloseEvent& event) {
       if (event.CanVeto()) event.Veto();
