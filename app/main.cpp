@@ -3,14 +3,27 @@
 
 #include "app/main_app.h"
 #include "engine/show_presenters.h"
+#include "platform/gui/gui_desktop.h"
 #include "platform/process/desktop_choice.h"
+#include "platform/user/data_exchange.h"
+#include "platform/user/template_dialogs.h"
+#include "res/program_resources.h"
 #include "transitions/presenters.h"
 
 int main() {
   std::setlocale(LC_ALL, "");  // picture names are read in the user's own encoding
   platform::desktop::InstallBackend(platform::process::MakeChosenDesktop());  // chosen once, at start
   InstallShowPresenters(transitions::ShowPresenterTable());
-  CMainApp app;
-  app.InitInstance();
+  res::RegisterProgramResources();
+  platform::user::SetApplicationTitle("Vellora");
+  platform::user::InstallTemplateDialogBuilder();
+  // Real dialogs, tray icon and message boxes when a display answers; otherwise the virtual
+  // desktop's, which never wait for anybody.
+  const bool gui = platform::gui::StartGuiDesktop();
+  {
+    CMainApp app;
+    app.InitInstance();
+  }
+  if (gui) platform::gui::StopGuiDesktop();
   return 0;
 }

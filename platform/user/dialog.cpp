@@ -3,6 +3,7 @@
 
 #include <mutex>
 
+#include "platform/user/controls.h"
 #include "platform/user/window_creation.h"
 
 namespace platform::user {
@@ -74,6 +75,12 @@ bool Dialog::Create(HWND parent) { return CreateDialogWindow(parent, kPageStyle)
 
 void Dialog::EndDialog(INT_PTR result) { ::EndDialog(Handle(), result); }
 
+bool Dialog::UpdateData(bool saveAndValidate) {
+  DataExchange exchange(Handle(), saveAndValidate);
+  DoDataExchange(exchange);
+  return !exchange.Failed();
+}
+
 LRESULT Dialog::DefaultProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG) return OnInitDialog();
   if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) {
@@ -85,6 +92,14 @@ LRESULT Dialog::DefaultProc(UINT message, WPARAM wParam, LPARAM lParam) {
       OnCancel();
       return 0;
     }
+  }
+  if (message == WM_COMMAND && lParam != 0) {
+    auto control = reinterpret_cast<HWND>(lParam);
+    if (AttachedObject(control)) return ::SendMessage(control, OCM_COMMAND, wParam, lParam);
+  }
+  if (message == WM_NOTIFY && lParam != 0) {
+    HWND control = reinterpret_cast<const NMHDR*>(lParam)->hwndFrom;
+    if (control && control != Handle() && AttachedObject(control)) return ::SendMessage(control, OCM_NOTIFY, wParam, lParam);
   }
   return Window::DefaultProc(message, wParam, lParam);
 }

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "platform/user/data_exchange.h"
 #include "platform/user/window.h"
 
 namespace platform::user {
@@ -24,6 +25,9 @@ class Dialog : public Window {
   bool Create(HWND parent);
   // Ends the modal run with `result`; from any thread.
   void EndDialog(INT_PTR result);
+  // Reads the controls into the fields (with their checks) or writes the fields into the
+  // controls, through DoDataExchange. False when a check failed.
+  bool UpdateData(bool saveAndValidate = true);
 
  protected:
   // WM_INITDIALOG; answers whether the default focus is wanted.
@@ -31,6 +35,10 @@ class Dialog : public Window {
   // WM_COMMAND IDOK and IDCANCEL (also WM_CLOSE and Escape) that no map takes.
   virtual void OnOK() { EndDialog(IDOK); }
   virtual void OnCancel() { EndDialog(IDCANCEL); }
+  // The dialog's fields and their controls, in exchange order.
+  virtual void DoDataExchange(DataExchange&) {}
+  // Besides OnInitDialog, OnOK and OnCancel: a control's WM_COMMAND or WM_NOTIFY that no map
+  // took goes back to the control's own object (OCM_COMMAND, OCM_NOTIFY) when it has one.
   LRESULT DefaultProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:

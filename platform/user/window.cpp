@@ -33,6 +33,14 @@ bool Window::Create(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, 
   return CreateWindowFor(request) != nullptr;
 }
 
+bool Window::SubclassWindow(HWND window) {
+  if (Handle() || !window || AttachedObject(window)) return false;
+  if (!AttachObject(window, this)) return false;
+  handle_.store(window);
+  SetWindowLongPtr(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ObjectProcedure));
+  return true;
+}
+
 BOOL Window::DestroyWindow() { return ::DestroyWindow(Handle()); }
 
 BOOL Window::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) const {

@@ -28,6 +28,10 @@ class Window {
   // procedure. For a child, `id` is its control id.
   bool Create(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, const RECT& place, HWND parent,
               UINT id = 0);
+  // Puts this object in front of an existing window (a control made from a template): its
+  // messages reach this object's maps first, then the window's own class procedure.
+  bool SubclassWindow(HWND window);
+  bool SubclassDlgItem(int id, HWND dialog) { return SubclassWindow(GetDlgItem(dialog, id)); }
   BOOL DestroyWindow();
   BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
   LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;

@@ -148,6 +148,10 @@ Window* AttachedObject(HWND window) {
   return attached;
 }
 
+bool AttachObject(HWND window, Window* object) {
+  return Manager().With(window, [&](WindowObject& target) { target.attached = object; });
+}
+
 void DetachObject(HWND window) {
   Manager().With(window, [](WindowObject& object) { object.attached = nullptr; });
 }

@@ -28,6 +28,8 @@ struct CreateRequest {
 
 HWND CreateWindowFor(const CreateRequest& request);
 Window* AttachedObject(HWND window);
+// Puts an object behind an existing window (subclassing); false for a bad handle.
+bool AttachObject(HWND window, Window* object);
 void DetachObject(HWND window);
 WNDPROC ClassProcedure(HWND window);
 // Whether EndDialog was called for the window.

@@ -1,0 +1,44 @@
+// The transition types page: the 36 effects in a check list, Select All and Clear All, and the
+// live demo of the selected effect beside them. The page stores nothing: Apply reads its checks.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/user/dialog.h"
+
+class CSettings;
+
+class CTransitionType : public platform::user::Dialog {
+ public:
+  // The demo window's place in the page and its size, in pixels.
+  static constexpr RECT kDemoPlace{203, 14, 203 + 200, 14 + 150};
+
+  explicit CTransitionType(CSettings& settings);
+  ~CTransitionType() override;
+
+  // The ticked state of every list item, in list order.
+  std::vector<bool> TickedStates() const;
+  // The list index last requested for the demo (-1 when nothing was selected).
+  int RequestedDemo() const { return currentIndex_; }
+  HWND DemoWindow() const;
+
+ protected:
+  BOOL OnInitDialog() override;
+
+ private:
+  void OnSelectionChanged();
+  void OnSelectAll() { CheckAll(1); }
+  void OnClearAll() { CheckAll(0); }
+  void CheckAll(int check);
+  LRESULT OnContextMenu(WPARAM, LPARAM) { return 0; }
+  LRESULT OnDestroy(WPARAM, LPARAM);
+  HWND List() const;
+
+  CSettings& settings_;
+  // The demo's window; the demo renderer draws into it.
+  std::unique_ptr<platform::user::Dialog> demoWindow_;
+  int currentIndex_ = -1;
+
+  static const platform::user::MessageMap<CTransitionType> kMessageMap;
+};

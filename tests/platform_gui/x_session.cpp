@@ -1,0 +1,176 @@
+#include "tests/platform_gui/x_session.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace gui_test {
+namespace {
+
+pid_t g_server = 0;
+pid_t g_tray = 0;
+Display* g_display = nullptr;
+
+pid_t Spawn(const std::vector<std::string>& argv) {
+  std::vector<char*> args;
+  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  pid_t child = 0;
+  if (posix_spawnp(&child, args[0], nullptr, nullptr, args.data(), environ) != 0) return 0;
+  return child;
+}
+
+bool OnPath(const char* program) {
+  const char* path = std::getenv("PATH");
+  std::string folders = path ? path : "/usr/bin:/bin";
+  std::size_t start = 0;
+  while (start <= folders.size()) {
+    std::size_t end = folders.find(':', start);
+    if (end == std::string::npos) end = folders.size();
+    if (access((folders.substr(start, end - start) + "/" + program).c_str(), X_OK) == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+void End(pid_t& child) {
+  if (child <= 0) return;
+  kill(child, SIGTERM);
+  for (int i = 0; i < 50 && waitpid(child, nullptr, WNOHANG) == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  if (waitpid(child, nullptr, WNOHANG) == 0) {
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+  }
+  child = 0;
+}
+
+Window TrayWindow() {
+  Atom selection = XInternAtom(g_display, "_NET_SYSTEM_TRAY_S0", False);
+  return XGetSelectionOwner(g_display, selection);
+}
+
+void CollectEmbedded(Window window, Atom info, std::vector<Window>& found) {
+  Window root = 0;
+  Window parent = 0;
+  Window* children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(g_display, window, &root, &parent, &children, &count)) return;
+  for (unsigned i = 0; i < count; ++i) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    XWindowAttributes attributes{};
+    if (XGetWindowProperty(g_display, children[i], info, 0, 2, False, AnyPropertyType, &type, &format, &items, &after,
+                           &data) == Success && type != None && parent != root &&
+        XGetWindowAttributes(g_display, children[i], &attributes) && attributes.map_state == IsViewable) {
+      found.push_back(children[i]);  // a plug the tray took in and shows
+    }
+    if (data) XFree(data);
+    CollectEmbedded(children[i], info, found);
+  }
+  if (children) XFree(children);
+}
+
+}  // namespace
+
+bool StartXSession(std::string& whyNot) {
+  for (const char* tool : {"Xvfb", "trayer"}) {
+    if (!OnPath(tool)) {
+      whyNot = std::string(tool) + " is not installed";
+      return false;
+    }
+  }
+  int number = 90 + static_cast<int>(getpid() % 100);
+  while (access(("/tmp/.X11-unix/X" + std::to_string(number)).c_str(), F_OK) == 0) ++number;
+  const std::string name = ":" + std::to_string(number);
+  g_server = Spawn({"Xvfb", name, "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+  for (int i = 0; i < 100 && !g_display; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    g_display = XOpenDisplay(name.c_str());
+  }
+  if (!g_display) {
+    whyNot = "Xvfb did not start";
+    End(g_server);
+    return false;
+  }
+  setenv("DISPLAY", name.c_str(), 1);
+  g_tray = Spawn({"trayer", "--edge", "top", "--align", "right", "--widthtype", "request", "--height", "32",
+                  "--transparent", "false", "--tint", "0x808080", "--SetDockType", "true"});
+  for (int i = 0; i < 100 && TrayWindow() == None; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  if (TrayWindow() == None) {
+    whyNot = "trayer did not take the tray";
+    StopXSession();
+    return false;
+  }
+  return true;
+}
+
+void StopXSession() {
+  End(g_tray);
+  if (g_display) XCloseDisplay(g_display);
+  g_display = nullptr;
+  End(g_server);
+}
+
+void ClickAt(int x, int y, int button) {
+  XTestFakeMotionEvent(g_display, -1, x, y, CurrentTime);
+  XTestFakeButtonEvent(g_display, static_cast<unsigned>(button), True, CurrentTime);
+  XTestFakeButtonEvent(g_display, static_cast<unsigned>(button), False, 20);
+  XFlush(g_display);
+}
+
+void PressKey(const char* keysymName) {
+  const KeyCode code = XKeysymToKeycode(g_display, XStringToKeysym(keysymName));
+  XTestFakeKeyEvent(g_display, code, True, CurrentTime);
+  XTestFakeKeyEvent(g_display, code, False, 20);
+  XFlush(g_display);
+}
+
+int EmbeddedTrayIcons(int* x, int* y, int* width, int* height) {
+  if (TrayWindow() == None) return 0;
+  std::vector<Window> found;
+  CollectEmbedded(DefaultRootWindow(g_display), XInternAtom(g_display, "_XEMBED_INFO", False), found);
+  if (!found.empty() && x) {
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(g_display, found.front(), &attributes);
+    Window child = 0;
+    XTranslateCoordinates(g_display, found.front(), DefaultRootWindow(g_display), 0, 0, x, y, &child);
+    *width = attributes.width;
+    *height = attributes.height;
+  }
+  return static_cast<int>(found.size());
+}
+
+std::string Screenshot(const std::string& name) {
+  if (!OnPath("import")) return "";
+  const std::string folder = std::string(VELLORA_TEST_BINARY_DIR) + "/screenshots";
+  std::filesystem::create_directories(folder);
+  const std::string file = folder + "/" + name + ".png";
+  pid_t child = Spawn({"import", "-window", "root", "PNG24:" + file});
+  if (child <= 0) return "";
+  int status = 0;
+  for (int i = 0; i < 200 && waitpid(child, &status, WNOHANG) == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  if (waitpid(child, &status, WNOHANG) == 0) End(child);
+  return file;
+}
+
+}  // namespace gui_test
