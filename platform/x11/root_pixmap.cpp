@@ -1,0 +1,110 @@
+#include "platform/x11/root_pixmap.h"
+
+#include <X11/Xatom.h>
+
+#include <string>
+
+namespace platform::x11 {
+
+RootPixmap::RootPixmap(XConnection& connection)
+    : connection_(connection),
+      rootPixmapAtom_(connection.Intern("_XROOTPMAP_ID")),
+      setterPixmapAtom_(connection.Intern("ESETROOT_PMAP_ID")) {}
+
+Pixmap RootPixmap::ReadPixmapProperty(Atom property) const {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, remaining = 0;
+  unsigned char* data = nullptr;
+  Pixmap pixmap = None;
+  if (XGetWindowProperty(connection_.display(), connection_.root(), property, 0, 1, False, XA_PIXMAP, &type, &format,
+                         &count, &remaining, &data) == Success &&
+      type == XA_PIXMAP && format == 32 && count == 1 && data) {
+    pixmap = static_cast<Pixmap>(*reinterpret_cast<unsigned long*>(data));
+  }
+  if (data) XFree(data);
+  return pixmap;
+}
+
+Pixmap RootPixmap::PublishedPixmap() const { return ReadPixmapProperty(rootPixmapAtom_); }
+Pixmap RootPixmap::SetterPixmap() const { return ReadPixmapProperty(setterPixmapAtom_); }
+
+void RootPixmap::FreePreviousOwner() {
+  const Pixmap published = PublishedPixmap();
+  if (published == None || published != SetterPixmap() || IsOurs(published)) return;
+  // Its owner has left with its resources retained: freeing them frees the pixmap.
+  XKillClient(connection_.display(), published);
+  connection_.SyncWithoutErrors();  // a pixmap already gone is no fault of ours
+}
+
+Pixmap RootPixmap::CreateRetainedPixmap(int width, int height) {
+  // The display string of our own connection reaches the same server.
+  auto holder = XConnection::Open(DisplayString(connection_.display()));
+  if (!holder) return None;
+  Display* display = holder->display();
+  const Pixmap pixmap = XCreatePixmap(display, holder->root(), static_cast<unsigned>(width),
+                                      static_cast<unsigned>(height),
+                                      static_cast<unsigned>(DefaultDepth(display, holder->screen())));
+  XSetCloseDownMode(display, RetainPermanent);
+  if (!holder->SyncWithoutErrors()) return None;
+  return pixmap;  // the holder closes here; the pixmap stays
+}
+
+void RootPixmap::WriteProperties(Pixmap pixmap) {
+  const unsigned long value = pixmap;
+  auto data = reinterpret_cast<const unsigned char*>(&value);
+  XChangeProperty(connection_.display(), connection_.root(), rootPixmapAtom_, XA_PIXMAP, 32, PropModeReplace, data, 1);
+  XChangeProperty(connection_.display(), connection_.root(), setterPixmapAtom_, XA_PIXMAP, 32, PropModeReplace, data,
+                  1);
+}
+
+bool RootPixmap::Publish(int width, int height, unsigned long pixel) {
+  const Pixmap created = CreateRetainedPixmap(width, height);
+  if (created == None) return false;
+  Display* display = connection_.display();
+  GC gc = XCreateGC(display, created, 0, nullptr);
+  XSetForeground(display, gc, pixel);
+  XFillRectangle(display, created, gc, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  XFreeGC(display, gc);
+  XSetWindowBackgroundPixmap(display, connection_.root(), created);
+  WriteProperties(created);
+  XClearWindow(display, connection_.root());
+  const Pixmap older = pixmap_;
+  pixmap_ = created;
+  width_ = width;
+  height_ = height;
+  if (older != None) XKillClient(display, older);
+  connection_.SyncWithoutErrors();
+  return true;
+}
+
+void RootPixmap::Announce() {
+  if (pixmap_ == None) return;
+  const unsigned long value = pixmap_;
+  XChangeProperty(connection_.display(), connection_.root(), rootPixmapAtom_, XA_PIXMAP, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&value), 1);
+}
+
+void RootPixmap::LeaveKeepingPicture() {
+  pixmap_ = None;  // published and retained: the next setter frees it
+  connection_.SyncWithoutErrors();
+}
+
+void RootPixmap::LeaveWithColour(unsigned long pixel) {
+  if (pixmap_ == None) return;
+  Display* display = connection_.display();
+  // A wallpaper another program has set meanwhile stays as it is.
+  if (IsOurs(PublishedPixmap())) {
+    XDeleteProperty(display, connection_.root(), rootPixmapAtom_);
+    if (IsOurs(SetterPixmap())) XDeleteProperty(display, connection_.root(), setterPixmapAtom_);
+    XSetWindowBackground(display, connection_.root(), pixel);
+    XClearWindow(display, connection_.root());
+  }
+  XKillClient(display, pixmap_);
+  pixmap_ = None;
+  connection_.SyncWithoutErrors();
+}
+
+void RootPixmap::Forget() { pixmap_ = None; }
+
+}  // namespace platform::x11
