@@ -9,7 +9,13 @@ namespace platform::x11 {
 RootPixmap::RootPixmap(XConnection& connection)
     : connection_(connection),
       rootPixmapAtom_(connection.Intern("_XROOTPMAP_ID")),
-      setterPixmapAtom_(connection.Intern("ESETROOT_PMAP_ID")) {}
+      setterPixmapAtom_(connection.Intern("ESETROOT_PMAP_ID")),
+      ownPixmapAtom_(connection.Intern("_VELLORA_ROOTPMAP_ID")) {}
+
+bool RootPixmap::IsOurs(Pixmap pixmap) const {
+  if (pixmap == None) return false;
+  return pixmap == pixmap_ || pixmap == previous_ || pixmap == ReadPixmapProperty(ownPixmapAtom_);
+}
 
 Pixmap RootPixmap::ReadPixmapProperty(Atom property) const {
   Atom type = None;
@@ -31,7 +37,8 @@ Pixmap RootPixmap::SetterPixmap() const { return ReadPixmapProperty(setterPixmap
 
 void RootPixmap::FreePreviousOwner() {
   const Pixmap published = PublishedPixmap();
-  if (published == None || published != SetterPixmap() || IsOurs(published)) return;
+  // An earlier run's picture is freed like any other; the ones in use now are not.
+  if (published == None || published != SetterPixmap() || published == pixmap_ || published == previous_) return;
   // Its owner has left with its resources retained: freeing them frees the pixmap.
   XKillClient(connection_.display(), published);
   connection_.SyncWithoutErrors();  // a pixmap already gone is no fault of ours
@@ -56,9 +63,11 @@ void RootPixmap::WriteProperties(Pixmap pixmap) {
   XChangeProperty(connection_.display(), connection_.root(), rootPixmapAtom_, XA_PIXMAP, 32, PropModeReplace, data, 1);
   XChangeProperty(connection_.display(), connection_.root(), setterPixmapAtom_, XA_PIXMAP, 32, PropModeReplace, data,
                   1);
+  XChangeProperty(connection_.display(), connection_.root(), ownPixmapAtom_, XA_PIXMAP, 32, PropModeReplace, data, 1);
 }
 
 bool RootPixmap::Publish(int width, int height, unsigned long pixel) {
+  if (pixmap_ == None) FreePreviousOwner();
   const Pixmap created = CreateRetainedPixmap(width, height);
   if (created == None) return false;
   Display* display = connection_.display();
@@ -70,6 +79,7 @@ bool RootPixmap::Publish(int width, int height, unsigned long pixel) {
   WriteProperties(created);
   XClearWindow(display, connection_.root());
   const Pixmap older = pixmap_;
+  previous_ = older;
   pixmap_ = created;
   width_ = width;
   height_ = height;
@@ -95,6 +105,7 @@ void RootPixmap::LeaveWithColour(unsigned long pixel) {
   Display* display = connection_.display();
   // A wallpaper another program has set meanwhile stays as it is.
   if (IsOurs(PublishedPixmap())) {
+    XDeleteProperty(display, connection_.root(), ownPixmapAtom_);
     XDeleteProperty(display, connection_.root(), rootPixmapAtom_);
     if (IsOurs(SetterPixmap())) XDeleteProperty(display, connection_.root(), setterPixmapAtom_);
     XSetWindowBackground(display, connection_.root(), pixel);

@@ -24,15 +24,17 @@ class RootPixmap {
   // Frees the previous setter's pixmap when both properties agree and it is not ours.
   void FreePreviousOwner();
   // Makes a new width x height pixmap filled with `pixel`, makes it the root's background and
-  // publishes it; our older pixmap is freed. False when the pixmap cannot be made.
+  // publishes it; our older pixmap is freed, or, the first time, the previous setter's.
+  // False when the pixmap cannot be made.
   bool Publish(int width, int height, unsigned long pixel);
   // Writes _XROOTPMAP_ID again: a compositing manager repaints the root background from it.
   void Announce();
   Pixmap pixmap() const { return pixmap_; }
   int width() const { return width_; }
   int height() const { return height_; }
-  // True when `pixmap` is one we published (the current one or one being replaced).
-  bool IsOurs(Pixmap pixmap) const { return pixmap != None && pixmap == pixmap_; }
+  // True when `pixmap` is one we published: the current one, the one it replaced, or the one
+  // an earlier run of ours left on the desktop.
+  bool IsOurs(Pixmap pixmap) const;
 
   // What the properties name now (None when absent or not a pixmap).
   Pixmap PublishedPixmap() const;
@@ -54,7 +56,9 @@ class RootPixmap {
   XConnection& connection_;
   Atom rootPixmapAtom_;
   Atom setterPixmapAtom_;
+  Atom ownPixmapAtom_;  // our own note of the pixmap we published last
   Pixmap pixmap_ = None;
+  Pixmap previous_ = None;
   int width_ = 0;
   int height_ = 0;
 };

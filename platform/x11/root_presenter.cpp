@@ -15,7 +15,6 @@ RootPresenter::RootPresenter(std::unique_ptr<XConnection> connection, Options op
     : connection_(std::move(connection)), options_(options), rootPixmap_(*connection_) {
   layout_ = DefaultVisualLayout(*connection_);
   gc_ = XCreateGC(connection_->display(), connection_->root(), 0, nullptr);
-  rootPixmap_.FreePreviousOwner();
 }
 
 RootPresenter::~RootPresenter() {

@@ -28,7 +28,7 @@ class RootPresenter final : public ddraw::PresentBackend {
   struct Options {
     bool allowSharedMemory = true;
   };
-  // Null when the display does not answer.
+  // Null when the display does not answer. The root is left as it is until the first frame.
   static std::shared_ptr<RootPresenter> Open(const std::string& displayName, Options options);
   static std::shared_ptr<RootPresenter> Open(const std::string& displayName) { return Open(displayName, Options{}); }
   explicit RootPresenter(std::unique_ptr<XConnection> connection, Options options);

@@ -120,6 +120,8 @@ TEST_F(RootPresenterTest, APreviousSettersPixmapIsFreedOnlyWhenBothPropertiesAgr
   {
     auto presenter = RootPresenter::Open(server_->display());
     ASSERT_TRUE(presenter);
+    EXPECT_TRUE(PixmapAlive(*probe_, classic));  // nothing is touched before the first frame
+    presenter->Present(Whole(Solid(320, 240, 0)), Solid(320, 240, 0));
     EXPECT_FALSE(PixmapAlive(*probe_, classic));
     presenter->LeaveWithColour(0x000000);
   }
@@ -131,6 +133,7 @@ TEST_F(RootPresenterTest, APreviousSettersPixmapIsFreedOnlyWhenBothPropertiesAgr
   ASSERT_TRUE(PixmapAlive(*probe_, halfway)) << "set";
   auto presenter = RootPresenter::Open(server_->display());
   ASSERT_TRUE(presenter);
+  presenter->Present(Whole(Solid(320, 240, 0)), Solid(320, 240, 0));
   EXPECT_TRUE(PixmapAlive(*probe_, halfway));
 }
 
@@ -159,6 +162,7 @@ TEST_F(RootPresenterTest, LeavingWithThePictureKeepsAPublishedPixmapAlive) {
   EXPECT_EQ(PixelOnScreen(*probe_, 5, 5), 0xABCDEFu);
   // The next presenter frees it the classic way.
   auto next = RootPresenter::Open(server_->display());
+  next->Present(Whole(Solid(320, 240, 0)), Solid(320, 240, 0));
   EXPECT_FALSE(PixmapAlive(*probe_, ours));
 }
 
