@@ -162,8 +162,8 @@ TEST_F(RootPresenterTest, LeavingWithThePictureKeepsAPublishedPixmapAlive) {
   EXPECT_EQ(PixelOnScreen(*probe_, 5, 5), 0xABCDEFu);
   // The next presenter frees it the classic way.
   auto next = RootPresenter::Open(server_->display());
-  next->Present(Whole(Solid(320, 240, 0)), Solid(320, 240, 0));
-  EXPECT_FALSE(PixmapAlive(*probe_, ours));
+  next->Present(Whole(Solid(100, 80, 0)), Solid(100, 80, 0));
+  EXPECT_NE(PixmapWidth(*probe_, ours), 320u);
 }
 
 TEST_F(RootPresenterTest, ForeignWallpaperIsLeftAloneUntilTakenBack) {

@@ -96,15 +96,17 @@ Pixmap SetForeignWallpaper(const std::string& displayName, std::uint32_t pixel, 
   return pixmap;
 }
 
-bool PixmapAlive(XConnection& connection, Pixmap pixmap) {
+unsigned PixmapWidth(XConnection& connection, Pixmap pixmap) {
   Window root;
   int x, y;
-  unsigned w, h, border, depth;
+  unsigned w = 0, h, border, depth;
   const unsigned long errorsBefore = connection.ErrorCount();
   const Status ok = XGetGeometry(connection.display(), pixmap, &root, &x, &y, &w, &h, &border, &depth);
   XSync(connection.display(), False);
-  return ok && connection.ErrorCount() == errorsBefore;
+  return ok && connection.ErrorCount() == errorsBefore ? w : 0;
 }
+
+bool PixmapAlive(XConnection& connection, Pixmap pixmap) { return PixmapWidth(connection, pixmap) != 0; }
 
 Pixmap ReadPixmapProperty(XConnection& connection, const char* name) {
   Atom type = None;

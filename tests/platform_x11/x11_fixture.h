@@ -35,6 +35,9 @@ bool WaitFor(const std::function<bool()>& condition, int limitMs = 3000);
 Pixmap SetForeignWallpaper(const std::string& display, std::uint32_t pixel, bool bothProperties = true);
 // True when the pixmap still exists on the server.
 bool PixmapAlive(platform::x11::XConnection& connection, Pixmap pixmap);
+// Its width, 0 when it is gone. (A freed pixmap's number comes back for the next client that
+// takes the freed client slot: the size tells them apart.)
+unsigned PixmapWidth(platform::x11::XConnection& connection, Pixmap pixmap);
 Pixmap ReadPixmapProperty(platform::x11::XConnection& connection, const char* name);
 
 // Starts a private Xvfb for each test and connects to it; skips the test without Xvfb.
