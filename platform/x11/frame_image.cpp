@@ -22,6 +22,13 @@ int BitsPerPixelForDepth(Display* display, int depth) {
 
 }  // namespace
 
+bool SharedPixmapsSupported(XConnection& connection) {
+  int major = 0, minor = 0;
+  Bool pixmaps = False;
+  if (!XShmQueryVersion(connection.display(), &major, &minor, &pixmaps)) return false;
+  return pixmaps && XShmPixmapFormat(connection.display()) == ZPixmap;
+}
+
 PixelLayout DefaultVisualLayout(XConnection& connection) {
   Display* display = connection.display();
   Visual* visual = DefaultVisual(display, connection.screen());

@@ -29,6 +29,11 @@ class FrameImage {
   int height() const { return image_->height; }
   Transport transport() const { return shared_ ? Transport::SharedMemory : Transport::Plain; }
   const PixelPacker& packer() const { return packer_; }
+  // The shared memory segment (-1 for a plain image), for a pixmap that lives in the image's
+  // own memory (see SharedPixmapsSupported).
+  int SharedSegmentId() const { return shared_ ? segment_.shmid : -1; }
+  int BytesPerLine() const { return image_->bytes_per_line; }
+  int Depth() const { return image_->depth; }
 
   // Packs rows [top, bottom) x [left, right) of a 0x00RRGGBB frame of the same width.
   void Pack(const std::uint32_t* frame, int left, int top, int right, int bottom);
@@ -54,6 +59,10 @@ class FrameImage {
   XShmSegmentInfo segment_{};
   std::vector<std::uint8_t> plainData_;
 };
+
+// True when the server can make pixmaps in a client's shared memory in the layout of our images
+// (then a frame packed into the image is in the pixmap at once, with no copy to the server).
+bool SharedPixmapsSupported(XConnection& connection);
 
 // The pixel layout of the connection's default visual, as images of that depth store it.
 PixelLayout DefaultVisualLayout(XConnection& connection);

@@ -1,6 +1,7 @@
 #include "platform/x11/root_pixmap.h"
 
 #include <X11/Xatom.h>
+#include <X11/extensions/XShm.h>
 
 #include <string>
 
@@ -44,16 +45,30 @@ void RootPixmap::FreePreviousOwner() {
   connection_.SyncWithoutErrors();  // a pixmap already gone is no fault of ours
 }
 
-Pixmap RootPixmap::CreateRetainedPixmap(int width, int height) {
+Pixmap RootPixmap::CreateRetainedPixmap(int width, int height, const FrameImage* sharedImage) {
   // The display string of our own connection reaches the same server.
   auto holder = XConnection::Open(DisplayString(connection_.display()));
   if (!holder) return None;
   Display* display = holder->display();
-  const Pixmap pixmap = XCreatePixmap(display, holder->root(), static_cast<unsigned>(width),
-                                      static_cast<unsigned>(height),
-                                      static_cast<unsigned>(DefaultDepth(display, holder->screen())));
+  const auto depth = static_cast<unsigned>(DefaultDepth(display, holder->screen()));
+  Pixmap pixmap = None;
+  if (sharedImage) {
+    // The holder attaches the image's segment itself: the attachment stays with the pixmap.
+    XShmSegmentInfo segment{};
+    segment.shmid = sharedImage->SharedSegmentId();
+    segment.readOnly = False;
+    if (!XShmAttach(display, &segment)) return None;
+    pixmap = XShmCreatePixmap(display, holder->root(), nullptr, &segment, static_cast<unsigned>(width),
+                              static_cast<unsigned>(height), depth);
+  } else {
+    pixmap = XCreatePixmap(display, holder->root(), static_cast<unsigned>(width), static_cast<unsigned>(height),
+                           depth);
+  }
   XSetCloseDownMode(display, RetainPermanent);
-  if (!holder->SyncWithoutErrors()) return None;
+  if (!holder->SyncWithoutErrors()) {
+    XSetCloseDownMode(display, DestroyAll);
+    return None;
+  }
   return pixmap;  // the holder closes here; the pixmap stays
 }
 
@@ -68,13 +83,28 @@ void RootPixmap::WriteProperties(Pixmap pixmap) {
 
 bool RootPixmap::Publish(int width, int height, unsigned long pixel) {
   if (pixmap_ == None) FreePreviousOwner();
-  const Pixmap created = CreateRetainedPixmap(width, height);
+  const Pixmap created = CreateRetainedPixmap(width, height, nullptr);
   if (created == None) return false;
   Display* display = connection_.display();
   GC gc = XCreateGC(display, created, 0, nullptr);
   XSetForeground(display, gc, pixel);
   XFillRectangle(display, created, gc, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
   XFreeGC(display, gc);
+  Install(created, width, height);
+  return true;
+}
+
+bool RootPixmap::PublishShared(const FrameImage& image) {
+  if (image.SharedSegmentId() < 0) return false;
+  if (pixmap_ == None) FreePreviousOwner();
+  const Pixmap created = CreateRetainedPixmap(image.width(), image.height(), &image);
+  if (created == None) return false;
+  Install(created, image.width(), image.height());
+  return true;
+}
+
+void RootPixmap::Install(Pixmap created, int width, int height) {
+  Display* display = connection_.display();
   XSetWindowBackgroundPixmap(display, connection_.root(), created);
   WriteProperties(created);
   XClearWindow(display, connection_.root());
@@ -85,7 +115,6 @@ bool RootPixmap::Publish(int width, int height, unsigned long pixel) {
   height_ = height;
   if (older != None) XKillClient(display, older);
   connection_.SyncWithoutErrors();
-  return true;
 }
 
 void RootPixmap::Announce() {

@@ -11,6 +11,7 @@
 
 #include <optional>
 
+#include "platform/x11/frame_image.h"
 #include "platform/x11/x_connection.h"
 
 namespace platform::x11 {
@@ -27,6 +28,9 @@ class RootPixmap {
   // publishes it; our older pixmap is freed, or, the first time, the previous setter's.
   // False when the pixmap cannot be made.
   bool Publish(int width, int height, unsigned long pixel);
+  // The same with a pixmap that lives in the image's shared memory: what is packed into the
+  // image is in the pixmap at once. False when the server refuses it.
+  bool PublishShared(const FrameImage& image);
   // Writes _XROOTPMAP_ID again: a compositing manager repaints the root background from it.
   void Announce();
   Pixmap pixmap() const { return pixmap_; }
@@ -49,7 +53,8 @@ class RootPixmap {
   void Forget();
 
  private:
-  Pixmap CreateRetainedPixmap(int width, int height);
+  Pixmap CreateRetainedPixmap(int width, int height, const FrameImage* sharedImage);
+  void Install(Pixmap created, int width, int height);
   Pixmap ReadPixmapProperty(Atom property) const;
   void WriteProperties(Pixmap pixmap);
 

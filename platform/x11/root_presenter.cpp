@@ -15,6 +15,7 @@ RootPresenter::RootPresenter(std::unique_ptr<XConnection> connection, Options op
     : connection_(std::move(connection)), options_(options), rootPixmap_(*connection_) {
   layout_ = DefaultVisualLayout(*connection_);
   gc_ = XCreateGC(connection_->display(), connection_->root(), 0, nullptr);
+  sharedPixmaps_ = options_.allowSharedMemory && options_.allowSharedPixmap && SharedPixmapsSupported(*connection_);
 }
 
 RootPresenter::~RootPresenter() {
@@ -35,14 +36,21 @@ bool RootPresenter::EnsurePixmap() {
       rootPixmap_.height() == image_->height()) {
     return false;
   }
-  if (rootPixmap_.Publish(image_->width(), image_->height(), 0)) ++stats_.pixmaps;
+  PublishPixmap();
   return true;
+}
+
+bool RootPresenter::PublishPixmap() {
+  pixmapShared_ = sharedPixmaps_ && image_->SharedSegmentId() >= 0 && rootPixmap_.PublishShared(*image_);
+  const bool published = pixmapShared_ || rootPixmap_.Publish(image_->width(), image_->height(), 0);
+  if (published) ++stats_.pixmaps;
+  return published;
 }
 
 void RootPresenter::SendRects(const std::vector<RECT>& rects) {
   Display* display = connection_->display();
   for (const RECT& r : rects) {
-    image_->Put(rootPixmap_.pixmap(), gc_, r.left, r.top, r.right, r.bottom);
+    if (!pixmapShared_) image_->Put(rootPixmap_.pixmap(), gc_, r.left, r.top, r.right, r.bottom);
     XClearArea(display, connection_->root(), r.left, r.top, static_cast<unsigned>(r.right - r.left),
                static_cast<unsigned>(r.bottom - r.top), False);
     stats_.pixels += static_cast<std::uint64_t>(r.right - r.left) * static_cast<std::uint64_t>(r.bottom - r.top);
@@ -84,8 +92,7 @@ void RootPresenter::TakeBack() {
   // ours the same way: a new one is made and the latest frame shown whole.
   rootPixmap_.FreePreviousOwner();
   if (!image_) return;
-  if (rootPixmap_.Publish(image_->width(), image_->height(), 0)) {
-    ++stats_.pixmaps;
+  if (PublishPixmap()) {
     SendRects({ddraw::WholeRect(image_->width(), image_->height())});
   }
 }
@@ -124,6 +131,11 @@ RootPresentStats RootPresenter::Stats() const {
 FrameImage::Transport RootPresenter::Transport() const {
   std::lock_guard guard(lock_);
   return image_ ? image_->transport() : FrameImage::Transport::Plain;
+}
+
+bool RootPresenter::PixmapInSharedMemory() const {
+  std::lock_guard guard(lock_);
+  return pixmapShared_;
 }
 
 Pixmap RootPresenter::PublishedPixmap() const {

@@ -26,7 +26,8 @@ struct RootPresentStats {
 class RootPresenter final : public ddraw::PresentBackend {
  public:
   struct Options {
-    bool allowSharedMemory = true;
+    bool allowSharedMemory = true;  // XShm images, else XPutImage
+    bool allowSharedPixmap = true;  // the root's pixmap in the image's memory, where offered
   };
   // Null when the display does not answer. The root is left as it is until the first frame.
   static std::shared_ptr<RootPresenter> Open(const std::string& displayName, Options options);
@@ -50,6 +51,8 @@ class RootPresenter final : public ddraw::PresentBackend {
 
   RootPresentStats Stats() const;
   FrameImage::Transport Transport() const;
+  // The published pixmap lives in our image's memory: frames need no copy to the server.
+  bool PixmapInSharedMemory() const;
   Pixmap PublishedPixmap() const;  // ours, None before the first frame
   bool IsOurs(Pixmap pixmap) const;
   PixelLayout Layout() const;
@@ -59,6 +62,7 @@ class RootPresenter final : public ddraw::PresentBackend {
   // published when there is none of it (true then); the rectangles sent from the image.
   bool EnsureImage(int width, int height);
   bool EnsurePixmap();
+  bool PublishPixmap();
   void SendRects(const std::vector<RECT>& rects);
 
   mutable std::mutex lock_;
@@ -68,6 +72,8 @@ class RootPresenter final : public ddraw::PresentBackend {
   std::unique_ptr<FrameImage> image_;        // guarded by lock_
   GC gc_ = nullptr;                          // guarded by lock_
   PixelLayout layout_;                       // guarded by lock_
+  bool sharedPixmaps_ = false;               // the server offers them (fixed after the constructor)
+  bool pixmapShared_ = false;                // guarded by lock_: the published pixmap is the image
   bool yielded_ = false;                     // guarded by lock_
   bool left_ = false;                        // guarded by lock_
   RootPresentStats stats_;                   // guarded by lock_

@@ -16,8 +16,9 @@ std::vector<RECT> Whole(const XrgbImage& frame) { return {RECT{0, 0, frame.width
 
 struct ScreenCase {
   const char* screen;
-  bool sharedMemory;
+  RootPresenter::Options options;
   FrameImage::Transport transport;
+  bool pixmapInSharedMemory;
   // Band colours sent, and what the screen shows of them (worked out by hand: a 16-bit screen
   // keeps 5, 6 and 5 bits, shown again with their top bits repeated).
   std::vector<std::uint32_t> sent;
@@ -38,11 +39,14 @@ class ScreenDepths : public ::testing::TestWithParam<ScreenCase> {
 
 TEST_P(ScreenDepths, ScreenShowsTheFrameInItsColours) {
   const ScreenCase& c = GetParam();
-  auto presenter = RootPresenter::Open(server_->display(), RootPresenter::Options{c.sharedMemory});
+  auto presenter = RootPresenter::Open(server_->display(), c.options);
   ASSERT_TRUE(presenter);
+  // A first frame, then the banded one as a change of the whole screen.
+  presenter->Present(Whole(Solid(320, 240, 0x777777)), Solid(320, 240, 0x777777));
   const XrgbImage frame = Bands(320, 240, c.sent);
   presenter->Present(Whole(frame), frame);
   EXPECT_EQ(presenter->Transport(), c.transport);
+  EXPECT_EQ(presenter->PixmapInSharedMemory(), c.pixmapInSharedMemory);
 
   const XrgbImage shot = CaptureRoot(*probe_);
   ASSERT_EQ(shot.width, 320);
@@ -64,14 +68,21 @@ TEST_P(ScreenDepths, ScreenShowsTheFrameInItsColours) {
 
 const std::vector<std::uint32_t> kColours{0xFF0000, 0x00FF00, 0x0000FF, 0x808080, 0x123456, 0xFFFFFF, 0x000000, 0x00FF7F};
 
-INSTANTIATE_TEST_SUITE_P(
-    X11, ScreenDepths,
-    ::testing::Values(ScreenCase{"320x240x24", true, FrameImage::Transport::SharedMemory, kColours, kColours},
-                      ScreenCase{"320x240x24", false, FrameImage::Transport::Plain, kColours, kColours},
-                      ScreenCase{"320x240x16", true, FrameImage::Transport::SharedMemory, kColours,
-                                 {0xFF0000, 0x00FF00, 0x0000FF, 0x848284, 0x103452, 0xFFFFFF, 0x000000, 0x00FF7B}},
-                      ScreenCase{"320x240x16", false, FrameImage::Transport::Plain, kColours,
-                                 {0xFF0000, 0x00FF00, 0x0000FF, 0x848284, 0x103452, 0xFFFFFF, 0x000000, 0x00FF7B}}));
+const std::vector<std::uint32_t> kShownOn16Bits{0xFF0000, 0x00FF00, 0x0000FF, 0x848284,
+                                                0x103452, 0xFFFFFF, 0x000000, 0x00FF7B};
+constexpr RootPresenter::Options kSharedPixmap{true, true};
+constexpr RootPresenter::Options kSharedImage{true, false};
+constexpr RootPresenter::Options kPlain{false, false};
+constexpr auto kShm = FrameImage::Transport::SharedMemory;
+constexpr auto kPut = FrameImage::Transport::Plain;
+
+INSTANTIATE_TEST_SUITE_P(X11, ScreenDepths,
+                         ::testing::Values(ScreenCase{"320x240x24", kSharedPixmap, kShm, true, kColours, kColours},
+                                           ScreenCase{"320x240x24", kSharedImage, kShm, false, kColours, kColours},
+                                           ScreenCase{"320x240x24", kPlain, kPut, false, kColours, kColours},
+                                           ScreenCase{"320x240x16", kSharedPixmap, kShm, true, kColours, kShownOn16Bits},
+                                           ScreenCase{"320x240x16", kSharedImage, kShm, false, kColours, kShownOn16Bits},
+                                           ScreenCase{"320x240x16", kPlain, kPut, false, kColours, kShownOn16Bits}));
 
 class RootPresenterTest : public XvfbTest {};
 
@@ -116,13 +127,13 @@ TEST_F(RootPresenterTest, ANewScreenSizeGetsANewPixmapAndTheOldOneIsFreed) {
 
 TEST_F(RootPresenterTest, APreviousSettersPixmapIsFreedOnlyWhenBothPropertiesAgree) {
   const Pixmap classic = SetForeignWallpaper(server_->display(), 0x123456, true);
-  ASSERT_TRUE(PixmapAlive(*probe_, classic));
+  ASSERT_TRUE(ForeignTileAlive(*probe_, classic));
   {
     auto presenter = RootPresenter::Open(server_->display());
     ASSERT_TRUE(presenter);
-    EXPECT_TRUE(PixmapAlive(*probe_, classic));  // nothing is touched before the first frame
+    EXPECT_TRUE(ForeignTileAlive(*probe_, classic));  // nothing is touched before the first frame
     presenter->Present(Whole(Solid(320, 240, 0)), Solid(320, 240, 0));
-    EXPECT_FALSE(PixmapAlive(*probe_, classic));
+    EXPECT_FALSE(ForeignTileAlive(*probe_, classic));
     presenter->LeaveWithColour(0x000000);
   }
   // Only _XROOTPMAP_ID: the owner is not known to have left its pixmap for us to free. (The
@@ -130,11 +141,11 @@ TEST_F(RootPresenterTest, APreviousSettersPixmapIsFreedOnlyWhenBothPropertiesAgr
   XDeleteProperty(probe_->display(), probe_->root(), probe_->Intern("ESETROOT_PMAP_ID"));
   XSync(probe_->display(), False);
   const Pixmap halfway = SetForeignWallpaper(server_->display(), 0x654321, false);
-  ASSERT_TRUE(PixmapAlive(*probe_, halfway)) << "set";
+  ASSERT_TRUE(ForeignTileAlive(*probe_, halfway)) << "set";
   auto presenter = RootPresenter::Open(server_->display());
   ASSERT_TRUE(presenter);
   presenter->Present(Whole(Solid(320, 240, 0)), Solid(320, 240, 0));
-  EXPECT_TRUE(PixmapAlive(*probe_, halfway));
+  EXPECT_TRUE(ForeignTileAlive(*probe_, halfway));
 }
 
 TEST_F(RootPresenterTest, LeavingWithTheColourDeletesThePropertiesAndFreesThePixmap) {
@@ -177,9 +188,9 @@ TEST_F(RootPresenterTest, ForeignWallpaperIsLeftAloneUntilTakenBack) {
   EXPECT_EQ(PixelOnScreen(*probe_, 50, 50), 0x808080u);
   EXPECT_EQ(ReadPixmapProperty(*probe_, "_XROOTPMAP_ID"), foreign);
 
-  ASSERT_TRUE(PixmapAlive(*probe_, foreign)) << std::hex << foreign << " " << presenter->PublishedPixmap();
+  ASSERT_TRUE(ForeignTileAlive(*probe_, foreign)) << std::hex << foreign << " " << presenter->PublishedPixmap();
   presenter->TakeBack();
-  EXPECT_FALSE(PixmapAlive(*probe_, foreign));
+  EXPECT_FALSE(ForeignTileAlive(*probe_, foreign));
   EXPECT_EQ(PixelOnScreen(*probe_, 50, 50), 0xFF0000u);  // the latest frame, shown whole
   EXPECT_TRUE(presenter->IsOurs(ReadPixmapProperty(*probe_, "_XROOTPMAP_ID")));
   EXPECT_TRUE(presenter->IsOurs(ReadPixmapProperty(*probe_, "ESETROOT_PMAP_ID")));

@@ -69,18 +69,11 @@ Pixmap SetForeignWallpaper(const std::string& displayName, std::uint32_t pixel, 
   Display* display = XOpenDisplay(displayName.c_str());
   if (!display) return None;
   const Window root = DefaultRootWindow(display);
-  XWindowAttributes attributes;
-  XGetWindowAttributes(display, root, &attributes);
-  // A first resource of the setter's: its wallpaper then never has the number that a new
-  // client in a freed slot gives its first pixmap, which keeps the tests' checks apart.
-  XCreatePixmap(display, root, 1, 1, static_cast<unsigned>(DefaultDepth(display, DefaultScreen(display))));
-  const Pixmap pixmap = XCreatePixmap(display, root, static_cast<unsigned>(attributes.width),
-                                      static_cast<unsigned>(attributes.height),
+  const Pixmap pixmap = XCreatePixmap(display, root, kForeignTile, kForeignTile,
                                       static_cast<unsigned>(DefaultDepth(display, DefaultScreen(display))));
   GC gc = XCreateGC(display, pixmap, 0, nullptr);
   XSetForeground(display, gc, pixel);
-  XFillRectangle(display, pixmap, gc, 0, 0, static_cast<unsigned>(attributes.width),
-                 static_cast<unsigned>(attributes.height));
+  XFillRectangle(display, pixmap, gc, 0, 0, kForeignTile, kForeignTile);
   XFreeGC(display, gc);
   const unsigned long value = pixmap;
   auto data = reinterpret_cast<const unsigned char*>(&value);
@@ -107,6 +100,8 @@ unsigned PixmapWidth(XConnection& connection, Pixmap pixmap) {
 }
 
 bool PixmapAlive(XConnection& connection, Pixmap pixmap) { return PixmapWidth(connection, pixmap) != 0; }
+
+bool ForeignTileAlive(XConnection& connection, Pixmap pixmap) { return PixmapWidth(connection, pixmap) == kForeignTile; }
 
 Pixmap ReadPixmapProperty(XConnection& connection, const char* name) {
   Atom type = None;

@@ -30,14 +30,17 @@ platform::ddraw::XrgbImage Solid(int width, int height, std::uint32_t colour);
 // Polls `condition` every few milliseconds for up to `limitMs`.
 bool WaitFor(const std::function<bool()>& condition, int limitMs = 3000);
 
-// A pixmap published the classic way by a setter that has left (RetainPermanent), as a
+// A kForeignTile-square tile published the classic way by a setter that has left (RetainPermanent), as a
 // wallpaper setter does; `bothProperties` false writes only _XROOTPMAP_ID.
 Pixmap SetForeignWallpaper(const std::string& display, std::uint32_t pixel, bool bothProperties = true);
+constexpr unsigned kForeignTile = 64;
 // True when the pixmap still exists on the server.
 bool PixmapAlive(platform::x11::XConnection& connection, Pixmap pixmap);
 // Its width, 0 when it is gone. (A freed pixmap's number comes back for the next client that
 // takes the freed client slot: the size tells them apart.)
 unsigned PixmapWidth(platform::x11::XConnection& connection, Pixmap pixmap);
+// The foreign tile still exists (the number may have come back as a pixmap of ours).
+bool ForeignTileAlive(platform::x11::XConnection& connection, Pixmap pixmap);
 Pixmap ReadPixmapProperty(platform::x11::XConnection& connection, const char* name);
 
 // Starts a private Xvfb for each test and connects to it; skips the test without Xvfb.
