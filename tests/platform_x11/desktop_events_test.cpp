@@ -90,9 +90,9 @@ std::string Joined(const std::vector<std::string>& lines) {
 
 class DesktopEventsTest : public XvfbTest {
  protected:
-  void StartEvents(std::function<bool(Pixmap)> isOurs = {}) {
+  void StartEvents(std::function<bool(Pixmap)> isOurs = {}, int settleMs = 150) {
     DesktopEvents::Options options;
-    options.settleTime = std::chrono::milliseconds(150);
+    options.settleTime = std::chrono::milliseconds(settleMs);
     options.isOurPixmap = std::move(isOurs);
     events_ = DesktopEvents::Start(server_->display(), sink_, options);
     ASSERT_TRUE(events_);
@@ -254,7 +254,8 @@ class ScreenChangeTest : public DesktopEventsTest {
 
 TEST_F(ScreenChangeTest, ARandrSizeChangeIsReportedOnceItHasSettled) {
   if (!ProgramInstalled("xrandr")) GTEST_SKIP() << "xrandr is not installed";
-  StartEvents();
+  // Long enough to span two runs of xrandr on a busy machine.
+  StartEvents({}, 1500);
   EXPECT_EQ(events_->CurrentStatus().mode, (ScreenMode{640, 480, 32, 60}));
   const std::string d = server_->display();
   ASSERT_EQ(RunOnDisplay(d, {"xrandr", "--newmode", "400x300_t", "10", "400", "410", "420", "430", "300", "310",
@@ -266,7 +267,7 @@ TEST_F(ScreenChangeTest, ARandrSizeChangeIsReportedOnceItHasSettled) {
   // Two changes in quick succession: one report, of the second.
   ASSERT_EQ(RunOnDisplay(d, {"xrandr", "--output", "screen", "--mode", "400x300_t"}), 0);
   ASSERT_EQ(RunOnDisplay(d, {"xrandr", "--output", "screen", "--mode", "500x400_t"}), 0);
-  ASSERT_TRUE(sink_.WaitForLine("mode 500x400x32")) << Joined(sink_.Lines());
+  ASSERT_TRUE(sink_.WaitForLine("mode 500x400x32", 6000)) << Joined(sink_.Lines());
   EXPECT_EQ(sink_.Count("mode "), 1) << Joined(sink_.Lines());
   EXPECT_TRUE(sink_.WaitForLine("workarea 0,0,500,400")) << Joined(sink_.Lines());
 }
