@@ -283,8 +283,11 @@ void DesktopEvents::CheckWallpaper() {
   const bool foreign = published != None && !(options_.isOurPixmap && options_.isOurPixmap(published));
   {
     std::lock_guard guard(statusLock_);
-    if (foreign == status_.foreignWallpaper) return;
+    const Pixmap foreignPixmap = foreign ? published : None;
+    const bool same = foreign == status_.foreignWallpaper && foreignPixmap == status_.foreignPixmap;
     status_.foreignWallpaper = foreign;
+    status_.foreignPixmap = foreignPixmap;
+    if (same) return;
   }
   sink_.ForeignWallpaperChanged(foreign);
 }

@@ -27,6 +27,7 @@ struct DesktopStatus {
   RECT workArea{};
   bool desktopActive = true;
   bool foreignWallpaper = false;
+  Pixmap foreignPixmap = None;  // the other program's, while foreignWallpaper
   bool coveredByDesktopWindow = false;
   bool rawInput = false;  // XInput 2 raw events are selected
 };
