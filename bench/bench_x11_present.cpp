@@ -7,6 +7,8 @@
 #include <sys/ipc.h>
 #include <sys/resource.h>
 #include <sys/shm.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -92,7 +94,33 @@ struct Figures {
   double composeMs = 0;
   double presentMs = 0;
   double composeAndPresentMs = 0;
+  // CPU time per frame, of this process and of the X server, summed over every round: less
+  // disturbed by other work on the machine than the wall-clock medians.
+  double plainCpuMs = 0;
+  double composeCpuMs = 0;
+  double oursCpuMs = 0;
 };
+
+// CPU seconds used so far by the process at the other end of the connection (the X server).
+double PeerCpuSeconds(Display* display) {
+  ucred peer{};
+  socklen_t size = sizeof peer;
+  if (getsockopt(ConnectionNumber(display), SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0) return 0;
+  FILE* stat = std::fopen(("/proc/" + std::to_string(peer.pid) + "/stat").c_str(), "r");
+  if (!stat) return 0;
+  char buffer[1024] = {};
+  const std::size_t got = std::fread(buffer, 1, sizeof buffer - 1, stat);
+  std::fclose(stat);
+  buffer[got] = 0;
+  const char* after = std::strrchr(buffer, ')');
+  if (!after) return 0;
+  unsigned long user = 0, system = 0;
+  // Fields after the name: state, then 10 numbers, then utime and stime (fields 14 and 15).
+  if (std::sscanf(after + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &user, &system) != 2) return 0;
+  return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+double ProcessCpuSeconds();
 
 // Each round does the plain put, the composition and the presentation in turn, so both sides
 // see the same load of the machine.
@@ -123,15 +151,24 @@ Figures MeasureSideBySide(platform::x11::XConnection& connection, const std::str
   const platform::ddraw::OverlayPlacement shown[2] = {placement(0), placement(1)};
   const std::vector<RECT> region{whole};
   std::vector<double> plainMs, composeMs, presentMs, bothMs;
+  double plainCpu = 0, composeCpu = 0, oursCpu = 0;
+  Display* display = connection.display();
   for (int i = -20; i < kRounds; ++i) {
+    const double c0 = ProcessCpuSeconds() + PeerCpuSeconds(display);
     auto t0 = Clock::now();
     plain.Run();
     auto t1 = Clock::now();
+    const double c1 = ProcessCpuSeconds() + PeerCpuSeconds(display);
     compositor.Compose(primary, &shown[i & 1], whole, frame);
     auto t2 = Clock::now();
+    const double c15 = ProcessCpuSeconds() + PeerCpuSeconds(display);
     presenter->Present(region, frame);
     auto t3 = Clock::now();
+    const double c2 = ProcessCpuSeconds() + PeerCpuSeconds(display);
     if (i < 0) continue;  // warming up
+    plainCpu += c1 - c0;
+    composeCpu += c15 - c1;
+    oursCpu += c2 - c1;
     auto ms = [](auto a, auto b) { return std::chrono::duration<double, std::milli>(b - a).count(); };
     plainMs.push_back(ms(t0, t1));
     composeMs.push_back(ms(t1, t2));
@@ -141,7 +178,8 @@ Figures MeasureSideBySide(platform::x11::XConnection& connection, const std::str
   std::printf("root pixmap %s\n", presenter->PixmapInSharedMemory() ? "in shared memory (no copy to the server)"
                                                                     : "filled by XShm puts");
   presenter->LeaveWithColour(0);
-  return Figures{Median(plainMs), Median(composeMs), Median(presentMs), Median(bothMs)};
+  return Figures{Median(plainMs), Median(composeMs), Median(presentMs), Median(bothMs),
+                 1000 * plainCpu / kRounds, 1000 * composeCpu / kRounds, 1000 * oursCpu / kRounds};
 }
 
 void Report(const Figures& f) {
@@ -151,9 +189,14 @@ void Report(const Figures& f) {
               f.presentMs / f.plainPutMs);
   std::printf("  compose + present:                %.3f ms = %.2f x the plain put (target <= 1.5 x)\n",
               f.composeAndPresentMs, f.composeAndPresentMs / f.plainPutMs);
+  std::printf("  CPU (client + X server) a frame:  plain put %.3f ms; compose %.3f ms; present %.3f ms = %.2f x;"
+              " compose + present %.3f ms = %.2f x\n",
+              f.plainCpuMs, f.composeCpuMs, f.oursCpuMs - f.composeCpuMs,
+              f.plainCpuMs > 0 ? (f.oursCpuMs - f.composeCpuMs) / f.plainCpuMs : 0.0, f.oursCpuMs,
+              f.plainCpuMs > 0 ? f.oursCpuMs / f.plainCpuMs : 0.0);
 }
 
-double CpuSeconds() {
+double ProcessCpuSeconds() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
@@ -191,10 +234,10 @@ void Stand(const std::string& displayName, int seconds) {
   platform::ddraw::WaitForPresentation();
   std::this_thread::sleep_for(std::chrono::seconds(1));
 
-  const double cpuBefore = CpuSeconds();
+  const double cpuBefore = ProcessCpuSeconds();
   const auto wallBefore = Clock::now();
   std::this_thread::sleep_for(std::chrono::seconds(seconds));
-  const double cpu = CpuSeconds() - cpuBefore;
+  const double cpu = ProcessCpuSeconds() - cpuBefore;
   const double wall = std::chrono::duration<double>(Clock::now() - wallBefore).count();
   std::printf("standing picture: %.4f s of CPU in %.1f s = %.4f %% of one core (target < 0.1 %%); %llu presentations\n",
               cpu, wall, 100.0 * cpu / wall, static_cast<unsigned long long>(presenter->Stats().presentations));

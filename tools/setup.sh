@@ -9,6 +9,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libjpeg62-turbo-dev libpng-dev zlib1g-dev libtiff-dev libopenjp2-7-dev libgif-dev
   libx11-dev libxext-dev libxrandr-dev libxi-dev libxtst-dev
+  xvfb x11-xserver-utils picom
 )
 
 missing=()
