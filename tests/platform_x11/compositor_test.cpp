@@ -2,7 +2,11 @@
 // transition must still reach the screen.
 #include <gtest/gtest.h>
 
+#include <X11/extensions/XTest.h>
+
+#include "platform/x11/desktop_events.h"
 #include "platform/x11/root_presenter.h"
+#include "tests/platform_x11/recording_sink.h"
 #include "tests/platform_x11/x11_fixture.h"
 
 namespace x11_test {
@@ -48,6 +52,19 @@ TEST_F(CompositorTest, EveryFrameOfATransitionReachesTheCompositedScreen) {
     }
   }
   EXPECT_TRUE(compositor_->Running());
+}
+
+TEST_F(CompositorTest, TheCompositorsOverlayWindowDoesNotHideTheBareDesktopFromInput) {
+  StartCompositor();
+  if (IsSkipped() || HasFatalFailure()) return;
+  RecordingSink sink;
+  auto events = platform::x11::DesktopEvents::Start(server_->display(), sink, {});
+  ASSERT_TRUE(events);
+  XTestFakeMotionEvent(probe_->display(), -1, 30, 40, CurrentTime);
+  XTestFakeButtonEvent(probe_->display(), 5, True, CurrentTime);
+  XTestFakeButtonEvent(probe_->display(), 5, False, CurrentTime);
+  XSync(probe_->display(), False);
+  EXPECT_TRUE(sink.WaitForLine("wheel -120 30,40")) << Joined(sink.Lines());
 }
 
 }  // namespace
