@@ -1,10 +1,9 @@
 #include "platform/x11/x11_desktop.h"
 
-#if __has_include("platform/desktop/desktop_backend.h")
-
 #include <cstdio>
 
 #include "platform/registry/registry.h"
+#include "platform/user/message_box.h"
 #include "platform/user/queue_integration.h"
 #include "platform/user/user.h"
 #include "platform/x11/desktop_colour.h"
@@ -131,7 +130,11 @@ void X11Desktop::SetWallpaperPath(const std::string& path) {
   }
 }
 
-int X11Desktop::ShowMessageBox(const desktop::MessageBoxRequest& request) { return boxes_.Present(request); }
+int X11Desktop::ShowMessageBox(const desktop::MessageBoxRequest& request) {
+  const int answer = user::DefaultMessageBoxAnswer(request.style);
+  std::fprintf(stderr, "[message box] %s: %s (answer %d)\n", request.caption.c_str(), request.text.c_str(), answer);
+  return answer;
+}
 
 std::string X11Desktop::StatusText() const {
   const DesktopStatus status = events_ ? events_->CurrentStatus() : DesktopStatus{};
@@ -204,5 +207,3 @@ std::shared_ptr<desktop::DesktopBackend> OpenX11Desktop(const char* display) {
 }
 
 }  // namespace platform::x11
-
-#endif

@@ -4,14 +4,11 @@
 // wallpaper or desktop window, and registered messages from other processes (DesktopEvents).
 #pragma once
 
-#if __has_include("platform/desktop/desktop_backend.h")
-
 #include <memory>
 #include <mutex>
 #include <string>
 
 #include "platform/desktop/desktop_backend.h"
-#include "platform/virtual/virtual_message_box.h"
 #include "platform/x11/desktop_events.h"
 #include "platform/x11/root_presenter.h"
 
@@ -36,6 +33,8 @@ class X11Desktop final : public desktop::DesktopBackend, private DesktopEventSin
   // path takes the desktop back from it.
   std::string WallpaperPath() const override;
   void SetWallpaperPath(const std::string& path) override;
+  // Without a GUI on top, a box is written to standard error and answered with its default
+  // button (the GUI realisation installs real boxes over this).
   int ShowMessageBox(const desktop::MessageBoxRequest& request) override;
 
   // What the command tool's status shows: the display, the mode, how frames travel, and what
@@ -58,7 +57,6 @@ class X11Desktop final : public desktop::DesktopBackend, private DesktopEventSin
   const std::string displayName_;
   const std::shared_ptr<RootPresenter> presenter_;
   std::unique_ptr<DesktopEvents> events_;  // set once in the constructor
-  virtual_desktop::VirtualMessageBoxes boxes_;
   mutable std::mutex lock_;         // guards the two fields below
   COLORREF background_;
   std::string ownWallpaperPath_;    // a path set by the program itself
@@ -68,5 +66,3 @@ class X11Desktop final : public desktop::DesktopBackend, private DesktopEventSin
 std::shared_ptr<desktop::DesktopBackend> OpenX11Desktop(const char* display);
 
 }  // namespace platform::x11
-
-#endif
