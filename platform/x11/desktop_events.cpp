@@ -57,7 +57,11 @@ DesktopEvents::DesktopEvents(std::unique_ptr<XConnection> connection, DesktopEve
   thread_ = std::thread([this] { Run(); });
 }
 
-DesktopEvents::~DesktopEvents() {
+DesktopEvents::~DesktopEvents() { Stop(); }
+
+void DesktopEvents::Stop() {
+  std::lock_guard guard(stopLock_);
+  if (!connection_) return;
   stopping_.store(true);
   if (wakePipe_[1] >= 0) {
     const char byte = 1;
@@ -65,9 +69,11 @@ DesktopEvents::~DesktopEvents() {
   }
   if (thread_.joinable()) thread_.join();
   XDestroyWindow(connection_->display(), messageWindow_);
-  for (int fd : wakePipe_) {
+  for (int& fd : wakePipe_) {
     if (fd >= 0) ::close(fd);
+    fd = -1;
   }
+  connection_.reset();
 }
 
 DesktopStatus DesktopEvents::CurrentStatus() const {
@@ -132,6 +138,8 @@ void DesktopEvents::Run() {
       Handle(event);
     }
     ReportPendingMotion();
+    // The pointer query may have read events into the queue: they are not on the socket any more.
+    if (XQLength(display) > 0) continue;
     int timeoutMs = -1;
     if (screenChangePending_) {
       const auto now = std::chrono::steady_clock::now();
@@ -268,7 +276,8 @@ void DesktopEvents::CheckActivation() {
   sink_.ActivationChanged(active);
 }
 
-void DesktopEvents::CheckWallpaper() {
+// The pixmap _XROOTPMAP_ID names, None when there is none.
+Pixmap DesktopEvents::ReadPublishedPixmap() {
   Atom type = None;
   int format = 0;
   unsigned long count = 0, remaining = 0;
@@ -280,7 +289,18 @@ void DesktopEvents::CheckWallpaper() {
     published = static_cast<Pixmap>(*reinterpret_cast<unsigned long*>(data));
   }
   if (data) XFree(data);
-  const bool foreign = published != None && !(options_.isOurPixmap && options_.isOurPixmap(published));
+  return published;
+}
+
+void DesktopEvents::CheckWallpaper() {
+  auto isForeign = [&](Pixmap pixmap) {
+    return pixmap != None && !(options_.isOurPixmap && options_.isOurPixmap(pixmap));
+  };
+  Pixmap published = ReadPublishedPixmap();
+  // Our presenter may have been replacing its pixmap while we read: once it says the pixmap is
+  // not its own, it has finished, and a second read is the settled answer.
+  if (isForeign(published)) published = ReadPublishedPixmap();
+  const bool foreign = isForeign(published);
   {
     std::lock_guard guard(statusLock_);
     const Pixmap foreignPixmap = foreign ? published : None;

@@ -47,7 +47,10 @@ class DesktopEvents {
   DesktopEvents(const DesktopEvents&) = delete;
   DesktopEvents& operator=(const DesktopEvents&) = delete;
 
+  // The state as last seen; still answered after Stop.
   DesktopStatus CurrentStatus() const;
+  // Ends the thread and closes the connection (the destructor does it too).
+  void Stop();
   Window MessageWindow() const { return messageWindow_; }
 
  private:
@@ -62,13 +65,15 @@ class DesktopEvents {
   void ReportPendingMotion();
   void CheckWorkArea();
   void CheckActivation();
+  Pixmap ReadPublishedPixmap();
   void CheckWallpaper();
   void CheckDesktopWindow();
   void CheckScreenMode();
   bool PointerOverBareDesktop(POINT& at);
   std::string AtomName(Atom atom);
 
-  std::unique_ptr<XConnection> connection_;  // the event thread's, after the constructor
+  std::unique_ptr<XConnection> connection_;  // the event thread's, after the constructor; null after Stop
+  std::mutex stopLock_;                      // one Stop at a time
   DesktopEventSink& sink_;
   Options options_;
   Window messageWindow_ = None;

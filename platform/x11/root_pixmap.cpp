@@ -15,7 +15,10 @@ RootPixmap::RootPixmap(XConnection& connection)
 
 bool RootPixmap::IsOurs(Pixmap pixmap) const {
   if (pixmap == None) return false;
-  return pixmap == pixmap_ || pixmap == previous_ || pixmap == ReadPixmapProperty(ownPixmapAtom_);
+  if (pixmap == pixmap_) return true;
+  // Before our first frame, a picture an earlier run of ours left. (Later the note names only
+  // pixmaps we have freed, whose numbers other programs may get again.)
+  return pixmap_ == None && pixmap == ReadPixmapProperty(ownPixmapAtom_);
 }
 
 Pixmap RootPixmap::ReadPixmapProperty(Atom property) const {
@@ -39,7 +42,7 @@ Pixmap RootPixmap::SetterPixmap() const { return ReadPixmapProperty(setterPixmap
 void RootPixmap::FreePreviousOwner() {
   const Pixmap published = PublishedPixmap();
   // An earlier run's picture is freed like any other; the ones in use now are not.
-  if (published == None || published != SetterPixmap() || published == pixmap_ || published == previous_) return;
+  if (published == None || published != SetterPixmap() || published == pixmap_) return;
   // Its owner has left with its resources retained: freeing them frees the pixmap.
   XKillClient(connection_.display(), published);
   connection_.SyncWithoutErrors();  // a pixmap already gone is no fault of ours
@@ -105,23 +108,26 @@ bool RootPixmap::PublishShared(const FrameImage& image) {
 
 void RootPixmap::Install(Pixmap created, int width, int height) {
   Display* display = connection_.display();
+  // Our older pixmap is freed only while the property still names it: once another setter has
+  // taken the desktop it may have freed it, and its number may belong to a live client now.
+  const bool olderStillPublished = pixmap_ != None && PublishedPixmap() == pixmap_;
   XSetWindowBackgroundPixmap(display, connection_.root(), created);
   WriteProperties(created);
   XClearWindow(display, connection_.root());
   const Pixmap older = pixmap_;
-  previous_ = older;
   pixmap_ = created;
   width_ = width;
   height_ = height;
-  if (older != None) XKillClient(display, older);
+  if (olderStillPublished) XKillClient(display, older);
   connection_.SyncWithoutErrors();
 }
 
 void RootPixmap::Announce() {
   if (pixmap_ == None) return;
-  const unsigned long value = pixmap_;
-  XChangeProperty(connection_.display(), connection_.root(), rootPixmapAtom_, XA_PIXMAP, 32, PropModeReplace,
-                  reinterpret_cast<const unsigned char*>(&value), 1);
+  // Appending nothing tells every listener that the property changed without writing it: a
+  // wallpaper another program has just published is never overwritten with ours.
+  XChangeProperty(connection_.display(), connection_.root(), rootPixmapAtom_, XA_PIXMAP, 32, PropModeAppend, nullptr,
+                  0);
 }
 
 void RootPixmap::LeaveKeepingPicture() {
@@ -132,14 +138,17 @@ void RootPixmap::LeaveKeepingPicture() {
 void RootPixmap::LeaveWithColour(unsigned long pixel) {
   if (pixmap_ == None) return;
   Display* display = connection_.display();
-  // A wallpaper another program has set meanwhile stays as it is.
-  if (IsOurs(PublishedPixmap())) {
-    XDeleteProperty(display, connection_.root(), ownPixmapAtom_);
-    XDeleteProperty(display, connection_.root(), rootPixmapAtom_);
-    if (IsOurs(SetterPixmap())) XDeleteProperty(display, connection_.root(), setterPixmapAtom_);
-    XSetWindowBackground(display, connection_.root(), pixel);
-    XClearWindow(display, connection_.root());
+  // A wallpaper another program has set meanwhile stays as it is, and so does whatever now has
+  // our pixmap's number (see Install).
+  if (!IsOurs(PublishedPixmap())) {
+    pixmap_ = None;
+    return;
   }
+  XDeleteProperty(display, connection_.root(), ownPixmapAtom_);
+  XDeleteProperty(display, connection_.root(), rootPixmapAtom_);
+  if (IsOurs(SetterPixmap())) XDeleteProperty(display, connection_.root(), setterPixmapAtom_);
+  XSetWindowBackground(display, connection_.root(), pixel);
+  XClearWindow(display, connection_.root());
   XKillClient(display, pixmap_);
   pixmap_ = None;
   connection_.SyncWithoutErrors();

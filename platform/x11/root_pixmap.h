@@ -31,13 +31,14 @@ class RootPixmap {
   // The same with a pixmap that lives in the image's shared memory: what is packed into the
   // image is in the pixmap at once. False when the server refuses it.
   bool PublishShared(const FrameImage& image);
-  // Writes _XROOTPMAP_ID again: a compositing manager repaints the root background from it.
+  // Tells the listeners of _XROOTPMAP_ID that it changed: a compositing manager then repaints
+  // the root background from the pixmap.
   void Announce();
   Pixmap pixmap() const { return pixmap_; }
   int width() const { return width_; }
   int height() const { return height_; }
-  // True when `pixmap` is one we published: the current one, the one it replaced, or the one
-  // an earlier run of ours left on the desktop.
+  // True when `pixmap` is the one we publish, or, before our first, the one an earlier run of
+  // ours left on the desktop.
   bool IsOurs(Pixmap pixmap) const;
 
   // What the properties name now (None when absent or not a pixmap).
@@ -63,7 +64,6 @@ class RootPixmap {
   Atom setterPixmapAtom_;
   Atom ownPixmapAtom_;  // our own note of the pixmap we published last
   Pixmap pixmap_ = None;
-  Pixmap previous_ = None;
   int width_ = 0;
   int height_ = 0;
 };

@@ -18,11 +18,16 @@ RootPresenter::RootPresenter(std::unique_ptr<XConnection> connection, Options op
   sharedPixmaps_ = options_.allowSharedMemory && options_.allowSharedPixmap && SharedPixmapsSupported(*connection_);
 }
 
-RootPresenter::~RootPresenter() {
+RootPresenter::~RootPresenter() { Close(); }
+
+void RootPresenter::Close() {
   std::lock_guard guard(lock_);
+  if (!connection_) return;
   if (!left_ && rootPixmap_.pixmap() != None) rootPixmap_.LeaveKeepingPicture();
+  left_ = true;
   image_.reset();
   XFreeGC(connection_->display(), gc_);
+  connection_.reset();
 }
 
 bool RootPresenter::EnsureImage(int width, int height) {
@@ -86,7 +91,7 @@ void RootPresenter::Yield() {
 
 void RootPresenter::TakeBack() {
   std::lock_guard guard(lock_);
-  if (left_) return;
+  if (left_) return;  // also after Close
   yielded_ = false;
   // The other program's pixmap goes when it was published the classic way. It may have freed
   // ours the same way: a new one is made and the latest frame shown whole.
@@ -145,7 +150,7 @@ Pixmap RootPresenter::PublishedPixmap() const {
 
 bool RootPresenter::IsOurs(Pixmap pixmap) const {
   std::lock_guard guard(lock_);
-  return rootPixmap_.IsOurs(pixmap);
+  return connection_ && rootPixmap_.IsOurs(pixmap);
 }
 
 PixelLayout RootPresenter::Layout() const {

@@ -48,6 +48,9 @@ class RootPresenter final : public ddraw::PresentBackend {
   // latest picture stays published.
   void LeaveWithColour(std::uint32_t xrgb);
   void LeaveKeepingPicture();
+  // Leaves (keeping the picture, unless left already) and closes the connection: nothing of this
+  // object talks to the server afterwards. The destructor does it too.
+  void Close();
 
   RootPresentStats Stats() const;
   FrameImage::Transport Transport() const;
@@ -66,7 +69,7 @@ class RootPresenter final : public ddraw::PresentBackend {
   void SendRects(const std::vector<RECT>& rects);
 
   mutable std::mutex lock_;
-  std::unique_ptr<XConnection> connection_;  // guarded by lock_
+  std::unique_ptr<XConnection> connection_;  // guarded by lock_; null once closed
   Options options_;
   RootPixmap rootPixmap_;                    // guarded by lock_
   std::unique_ptr<FrameImage> image_;        // guarded by lock_

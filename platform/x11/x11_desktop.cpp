@@ -64,11 +64,14 @@ X11Desktop::X11Desktop(std::string displayName, std::shared_ptr<RootPresenter> p
   StartEvents();
 }
 
-X11Desktop::~X11Desktop() {
-  events_.reset();
+X11Desktop::~X11Desktop() { Close(); }
+
+void X11Desktop::Close() {
+  if (events_) events_->Stop();
   // The desktop gets back its colour as the program leaves it (the user's, once the show has
   // given it back).
   presenter_->LeaveWithColour(ToXrgb(BackgroundColour()));
+  presenter_->Close();
 }
 
 void X11Desktop::StartEvents() {

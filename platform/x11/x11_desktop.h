@@ -40,6 +40,10 @@ class X11Desktop final : public desktop::DesktopBackend, private DesktopEventSin
   // What the command tool's status shows: the display, the mode, how frames travel, and what
   // hides them (another program's wallpaper or desktop window).
   std::string StatusText() const;
+  // Stops listening, gives the root the desktop colour and closes every connection: nothing of
+  // the desktop talks to the server afterwards (for a process whose display goes away before
+  // the last holder of the backend). The destructor does it too.
+  void Close();
   const std::shared_ptr<RootPresenter>& Root() const { return presenter_; }
 
  private:

@@ -1,12 +1,15 @@
-// The display emulation presenting to the root window: the desktop with an overlay shown behind
-// its key colour, and every flip of a transition's frames, reach the X screen.
+// The display emulation on the X11 desktop installed as the process's backend (one Xvfb for the
+// whole test program, see x11_desktop_environment.h): the desktop with an overlay shown behind
+// its key colour and every flip of a transition reach the X screen; a RandR size change loses
+// the surfaces, and the rebuilt ones show at the new size.
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "platform/ddraw/ddraw.h"
 #include "platform/ddraw/present_backend.h"
-#include "platform/x11/root_presenter.h"
+#include "platform/user/system_params.h"
+#include "tests/platform_x11/x11_desktop_environment.h"
 #include "tests/platform_x11/x11_fixture.h"
 
 namespace x11_test {
@@ -31,14 +34,12 @@ HRESULT Fill(IDirectDrawSurface7* surface, DWORD value, RECT* area = nullptr) {
   return surface->Blt(area, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx);
 }
 
-class EmulationOnX11Test : public XvfbTest {
+class EmulationOnX11Test : public ::testing::Test {
  protected:
   void SetUp() override {
-    StartServer("1024x768x24");
-    if (IsSkipped() || HasFatalFailure()) return;
-    presenter_ = platform::x11::RootPresenter::Open(server_->display());
-    ASSERT_TRUE(presenter_);
-    platform::ddraw::SetPresentBackend(presenter_);
+    if (!InstalledX11Desktop()) GTEST_SKIP() << "no X11 desktop (Xvfb is not available)";
+    probe_ = platform::x11::XConnection::Open(InstalledX11Display());
+    ASSERT_TRUE(probe_);
     IDirectDraw* first = nullptr;
     ASSERT_EQ(DirectDrawCreate(nullptr, &first, nullptr), DD_OK);
     ASSERT_EQ(first->QueryInterface(IID_IDirectDraw7, reinterpret_cast<void**>(&directDraw_)), S_OK);
@@ -48,7 +49,6 @@ class EmulationOnX11Test : public XvfbTest {
   void TearDown() override {
     for (IDirectDrawSurface7* surface : surfaces_) surface->Release();
     if (directDraw_) directDraw_->Release();
-    if (presenter_) platform::ddraw::SetPresentBackend(nullptr);
   }
   IDirectDrawSurface7* Keep(IDirectDrawSurface7* surface) {
     if (surface) surfaces_.push_back(surface);
@@ -74,7 +74,7 @@ class EmulationOnX11Test : public XvfbTest {
     EXPECT_EQ(directDraw_->CreateSurface(&desc, &surface, nullptr), DD_OK);
     return Keep(surface);
   }
-  std::shared_ptr<platform::x11::RootPresenter> presenter_;
+  std::unique_ptr<platform::x11::XConnection> probe_;
   IDirectDraw7* directDraw_ = nullptr;
   std::vector<IDirectDrawSurface7*> surfaces_;
 };
@@ -108,6 +108,35 @@ TEST_F(EmulationOnX11Test, EachFlipOfATransitionReachesTheRootBehindTheKeyColour
         << std::hex << colour << " shows as " << PixelOnScreen(*probe_, 512, 300);
     EXPECT_EQ(PixelOnScreen(*probe_, 512, 740), 0xC0C0C0u);
   }
+}
+
+TEST_F(EmulationOnX11Test, ARandrSizeChangeLosesTheSurfacesAndTheRebuiltOnesShow) {
+  if (!ProgramInstalled("xrandr")) GTEST_SKIP() << "xrandr is not installed";
+  IDirectDrawSurface7* primary = Primary();
+  ASSERT_TRUE(primary);
+  ASSERT_EQ(Fill(primary, 0x00336699), DD_OK);
+  ASSERT_TRUE(WaitFor([&] { return PixelOnScreen(*probe_, 1000, 700) == 0x336699u; }, 2000));
+
+  const std::string d = InstalledX11Display();
+  ASSERT_EQ(RunOnDisplay(d, {"xrandr", "--newmode", "640x480_t", "25", "640", "650", "660", "670", "480", "490",
+                             "500", "510"}), 0);
+  ASSERT_EQ(RunOnDisplay(d, {"xrandr", "--addmode", "screen", "640x480_t"}), 0);
+  ASSERT_EQ(RunOnDisplay(d, {"xrandr", "--output", "screen", "--mode", "640x480_t"}), 0);
+  // The emulation hears the settled change: the primary of the old mode is lost.
+  ASSERT_TRUE(WaitFor([&] { return primary->IsLost() == DDERR_SURFACELOST; }, 5000));
+  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 640);
+  EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 480);
+
+  // Recovery: a new primary, drawn again, fills the new screen.
+  IDirectDrawSurface7* rebuilt = Primary();
+  ASSERT_TRUE(rebuilt);
+  ASSERT_EQ(Fill(rebuilt, 0x00996633), DD_OK);
+  EXPECT_TRUE(WaitFor([&] { return PixelOnScreen(*probe_, 639, 479) == 0x996633u; }, 2000));
+  EXPECT_EQ(PixelOnScreen(*probe_, 0, 0), 0x996633u);
+
+  // Back to the first mode for whatever runs next.
+  ASSERT_EQ(RunOnDisplay(d, {"xrandr", "--output", "screen", "--mode", "1024x768"}), 0);
+  EXPECT_TRUE(WaitFor([&] { return GetSystemMetrics(SM_CXSCREEN) == 1024; }, 5000));
 }
 
 }  // namespace
