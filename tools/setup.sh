@@ -11,7 +11,7 @@ PACKAGES=(
   libjpeg-turbo-progs
   libx11-dev libxext-dev libxrandr-dev libxi-dev libxtst-dev
   libwxgtk3.2-dev libgtk-3-dev
-  xvfb trayer imagemagick
+  xvfb x11-xserver-utils trayer imagemagick picom
 )
 
 missing=()

@@ -1,0 +1,71 @@
+// The root window's background pixmap and its publication as _XROOTPMAP_ID and
+// ESETROOT_PMAP_ID, with the hand-over convention of X wallpaper setters:
+//  - the pixmap belongs to a short-lived connection of its own that closes with its resources
+//    kept (RetainPermanent), so the next setter can free it with XKillClient without touching
+//    our working connection, and the properties never name a freed pixmap if we crash;
+//  - a previous setter's pixmap is freed only when both properties name the same pixmap;
+//  - leaving either keeps our pixmap published, or deletes the properties and frees it.
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <optional>
+
+#include "platform/x11/frame_image.h"
+#include "platform/x11/x_connection.h"
+
+namespace platform::x11 {
+
+class RootPixmap {
+ public:
+  explicit RootPixmap(XConnection& connection);
+  RootPixmap(const RootPixmap&) = delete;
+  RootPixmap& operator=(const RootPixmap&) = delete;
+
+  // Frees the previous setter's pixmap when both properties agree and it is not ours.
+  void FreePreviousOwner();
+  // Makes a new width x height pixmap filled with `pixel`, makes it the root's background and
+  // publishes it; our older pixmap is freed, or, the first time, the previous setter's.
+  // False when the pixmap cannot be made.
+  bool Publish(int width, int height, unsigned long pixel);
+  // The same with a pixmap that lives in the image's shared memory: what is packed into the
+  // image is in the pixmap at once. False when the server refuses it.
+  bool PublishShared(const FrameImage& image);
+  // Tells the listeners of _XROOTPMAP_ID that it changed: a compositing manager then repaints
+  // the root background from the pixmap.
+  void Announce();
+  Pixmap pixmap() const { return pixmap_; }
+  int width() const { return width_; }
+  int height() const { return height_; }
+  // True when `pixmap` is the one we publish, or, before our first, the one an earlier run of
+  // ours left on the desktop.
+  bool IsOurs(Pixmap pixmap) const;
+
+  // What the properties name now (None when absent or not a pixmap).
+  Pixmap PublishedPixmap() const;
+  Pixmap SetterPixmap() const;  // ESETROOT_PMAP_ID
+
+  // Leaves the picture on the desktop: our pixmap stays published and alive.
+  void LeaveKeepingPicture();
+  // Gives the desktop back plain: properties deleted (when they still name our pixmap), the
+  // root's background set to `pixel`, our pixmap freed.
+  void LeaveWithColour(unsigned long pixel);
+  // Forgets our pixmap without freeing it (another setter has freed or taken it).
+  void Forget();
+
+ private:
+  Pixmap CreateRetainedPixmap(int width, int height, const FrameImage* sharedImage);
+  void Install(Pixmap created, int width, int height);
+  Pixmap ReadPixmapProperty(Atom property) const;
+  void WriteProperties(Pixmap pixmap);
+
+  XConnection& connection_;
+  Atom rootPixmapAtom_;
+  Atom setterPixmapAtom_;
+  Atom ownPixmapAtom_;  // our own note of the pixmap we published last
+  Pixmap pixmap_ = None;
+  int width_ = 0;
+  int height_ = 0;
+};
+
+}  // namespace platform::x11

@@ -1,0 +1,85 @@
+// The X11 desktop's presentation: the presenter's frames go into the root window's background
+// pixmap, only the rectangles that changed, and the root shows them at once. Under a
+// compositing manager the published property is written again after each frame, which is what
+// makes the manager repaint the desktop from the pixmap.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/ddraw/present_backend.h"
+#include "platform/x11/frame_image.h"
+#include "platform/x11/root_pixmap.h"
+#include "platform/x11/x_connection.h"
+
+namespace platform::x11 {
+
+struct RootPresentStats {
+  std::uint64_t presentations = 0;  // calls of Present that reached the server
+  std::uint64_t pixels = 0;         // pixels sent, summed over every rectangle
+  std::uint64_t pixmaps = 0;        // pixmaps published (the first, and one per size change)
+};
+
+class RootPresenter final : public ddraw::PresentBackend {
+ public:
+  struct Options {
+    bool allowSharedMemory = true;  // XShm images, else XPutImage
+    bool allowSharedPixmap = true;  // the root's pixmap in the image's memory, where offered
+  };
+  // Null when the display does not answer. The root is left as it is until the first frame.
+  static std::shared_ptr<RootPresenter> Open(const std::string& displayName, Options options);
+  static std::shared_ptr<RootPresenter> Open(const std::string& displayName) { return Open(displayName, Options{}); }
+  explicit RootPresenter(std::unique_ptr<XConnection> connection, Options options);
+  ~RootPresenter() override;
+
+  void Present(const std::vector<RECT>& region, const ddraw::XrgbImage& screen) override;
+
+  // Another program's wallpaper is on the root: frames are kept but not shown.
+  void Yield();
+  // Takes the desktop back from another program's wallpaper (its pixmap freed when both
+  // properties agree) and shows the latest frame whole.
+  void TakeBack();
+  bool Yielded() const;
+
+  // Leaving: the desktop gets the plain colour (0x00RRGGBB) and the properties go, or the
+  // latest picture stays published.
+  void LeaveWithColour(std::uint32_t xrgb);
+  void LeaveKeepingPicture();
+  // Leaves (keeping the picture, unless left already) and closes the connection: nothing of this
+  // object talks to the server afterwards. The destructor does it too.
+  void Close();
+
+  RootPresentStats Stats() const;
+  FrameImage::Transport Transport() const;
+  // The published pixmap lives in our image's memory: frames need no copy to the server.
+  bool PixmapInSharedMemory() const;
+  Pixmap PublishedPixmap() const;  // ours, None before the first frame
+  bool IsOurs(Pixmap pixmap) const;
+  PixelLayout Layout() const;
+
+ private:
+  // Under lock_: a new image when the size changed (true then); a pixmap of the image's size
+  // published when there is none of it (true then); the rectangles sent from the image.
+  bool EnsureImage(int width, int height);
+  bool EnsurePixmap();
+  bool PublishPixmap();
+  void SendRects(const std::vector<RECT>& rects);
+
+  mutable std::mutex lock_;
+  std::unique_ptr<XConnection> connection_;  // guarded by lock_; null once closed
+  Options options_;
+  RootPixmap rootPixmap_;                    // guarded by lock_
+  std::unique_ptr<FrameImage> image_;        // guarded by lock_
+  GC gc_ = nullptr;                          // guarded by lock_
+  PixelLayout layout_;                       // guarded by lock_
+  bool sharedPixmaps_ = false;               // the server offers them (fixed after the constructor)
+  bool pixmapShared_ = false;                // guarded by lock_: the published pixmap is the image
+  bool yielded_ = false;                     // guarded by lock_
+  bool left_ = false;                        // guarded by lock_
+  RootPresentStats stats_;                   // guarded by lock_
+};
+
+}  // namespace platform::x11
