@@ -1,0 +1,23 @@
+// What the show needs of the desktop from its start to its end: the shell (desktop windows,
+// tray) and the listener that takes other processes' messages and answers their questions
+// about the show ("picture": the path of the picture on screen).
+#pragma once
+
+#include <string>
+
+class CDesktopSession {
+ public:
+  CDesktopSession();
+  ~CDesktopSession();
+  CDesktopSession(const CDesktopSession&) = delete;
+  CDesktopSession& operator=(const CDesktopSession&) = delete;
+
+  bool Listening() const { return listening_; }
+
+ private:
+  bool listening_ = false;
+};
+
+// The path of the picture on screen, as other processes are told it (empty: none yet).
+void PublishCurrentPicture(const std::string& path);
+std::string CurrentPicture();
