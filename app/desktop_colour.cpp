@@ -19,9 +19,9 @@ void CDesktopColour::OnSysColorChange() {
   const COLORREF current = GetSysColor(COLOR_BACKGROUND);
   if (SameColour(current, port_.UserColour())) return;
   port_.SetUserColour(current);
-  if (!SameColour(current, kKeyColour)) {
+  if (!SameColour(current, kDesktopKeyColour)) {
     ownColourChange_ = 1;
-    SetDesktopColour(kKeyColour);
+    SetDesktopColour(kDesktopKeyColour);
   }
   if (port_.ShowMode() != kShowModeWiderAndTaller) port_.PostRedraw();
 }

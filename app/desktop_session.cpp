@@ -31,12 +31,13 @@ std::string CurrentPicture() {
   return Record().path;
 }
 
-CDesktopSession::CDesktopSession() {
+CDesktopSession::CDesktopSession(std::function<std::string()> currentPicture) {
   platform::shell::StartShell();
-  listening_ = platform::user::StartMessageListener([](const std::string& topic) -> std::optional<std::string> {
-    if (topic == "picture") return CurrentPicture();
-    return std::nullopt;
-  });
+  listening_ = platform::user::StartMessageListener(
+      [currentPicture = std::move(currentPicture)](const std::string& topic) -> std::optional<std::string> {
+        if (topic == "picture" && currentPicture) return currentPicture();
+        return std::nullopt;
+      });
 }
 
 CDesktopSession::~CDesktopSession() {

@@ -3,11 +3,17 @@
 // about the show ("picture": the path of the picture on screen).
 #pragma once
 
+#include <functional>
 #include <string>
+
+// The path of the picture on screen, as other processes are told it (empty: none yet).
+void PublishCurrentPicture(const std::string& path);
+std::string CurrentPicture();
 
 class CDesktopSession {
  public:
-  CDesktopSession();
+  // `currentPicture` answers the question "picture" (on the listener's thread).
+  explicit CDesktopSession(std::function<std::string()> currentPicture = CurrentPicture);
   ~CDesktopSession();
   CDesktopSession(const CDesktopSession&) = delete;
   CDesktopSession& operator=(const CDesktopSession&) = delete;
@@ -17,7 +23,3 @@ class CDesktopSession {
  private:
   bool listening_ = false;
 };
-
-// The path of the picture on screen, as other processes are told it (empty: none yet).
-void PublishCurrentPicture(const std::string& path);
-std::string CurrentPicture();

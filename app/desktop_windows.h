@@ -3,7 +3,7 @@
 
 #include "platform/user/user.h"
 
-inline constexpr COLORREF kKeyColour = RGB(0, 36, 24);
+inline constexpr COLORREF kDesktopKeyColour = RGB(0, 36, 24);
 
 // Desktop -> "Progman" titled "Program Manager" -> "SHELLDLL_DefView" -> "SysListView32";
 // null as soon as one step finds nothing.

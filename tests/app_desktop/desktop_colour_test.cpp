@@ -19,7 +19,7 @@ class Colour : public ::testing::Test {
   void SetUp() override {
     port.userColour = kUserColour;
     port.showMode = 1;
-    SetDesktopColour(kKeyColour);
+    SetDesktopColour(kDesktopKeyColour);
   }
   void TearDown() override { platform::desktop::ResetDesktopState(); }
   RecordingPort port;
@@ -30,7 +30,7 @@ TEST_F(Colour, AColourPickedByHandBecomesTheUserColourAndTheKeyColourComesBack) 
   SetDesktopColour(RGB(200, 10, 10));
   colour.OnSysColorChange();
   EXPECT_EQ(port.userColour, RGB(200, 10, 10));
-  EXPECT_EQ(GetSysColor(COLOR_BACKGROUND), kKeyColour);
+  EXPECT_EQ(GetSysColor(COLOR_BACKGROUND), kDesktopKeyColour);
   EXPECT_EQ(port.log, (Log{"redraw"}));
   // The program's own change comes back as one more colour change: it is only the echo.
   EXPECT_EQ(colour.OwnColourChange(), 1);
@@ -42,7 +42,7 @@ TEST_F(Colour, AColourPickedByHandBecomesTheUserColourAndTheKeyColourComesBack) 
 
 TEST_F(Colour, TheKeyColourPickedByHandIsKeptAndRedrawn) {
   colour.OnSysColorChange();
-  EXPECT_EQ(port.userColour, kKeyColour);
+  EXPECT_EQ(port.userColour, kDesktopKeyColour);
   EXPECT_EQ(colour.OwnColourChange(), 0) << "no colour was set";
   EXPECT_EQ(port.log, (Log{"redraw"}));
 }
@@ -77,13 +77,13 @@ TEST_F(Colour, NoRedrawInShowModeFour) {
   port.showMode = 4;
   SetDesktopColour(RGB(9, 9, 9));
   colour.OnSysColorChange();
-  EXPECT_EQ(GetSysColor(COLOR_BACKGROUND), kKeyColour);
+  EXPECT_EQ(GetSysColor(COLOR_BACKGROUND), kDesktopKeyColour);
   EXPECT_TRUE(port.log.empty());
 }
 
 TEST(SameColour, ComparesRedGreenAndBlueOnly) {
-  EXPECT_TRUE(SameColour(0x01000000 | kKeyColour, kKeyColour));
-  EXPECT_FALSE(SameColour(RGB(0, 36, 25), kKeyColour));
+  EXPECT_TRUE(SameColour(0x01000000 | kDesktopKeyColour, kDesktopKeyColour));
+  EXPECT_FALSE(SameColour(RGB(0, 36, 25), kDesktopKeyColour));
 }
 
 }  // namespace
