@@ -87,6 +87,8 @@ void EndHtmlDesktopFinders() {
     threads.swap(finders.threads);
   }
   for (std::thread& thread : threads) thread.join();
+  std::lock_guard guard(finders.lock);
+  finders.ending = false;  // a later session may look again
 }
 
 void SetDesktopColour(COLORREF colour) {

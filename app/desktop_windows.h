@@ -17,8 +17,8 @@ bool DesktopShowsHtml();
 // component library is uninitialised again before it answers.
 bool ActiveDesktopOn(bool* created);
 // Starts a thread that looks for the HTML window every 200 ms (sleeping first) and makes it
-// the hook library's second watched window once found. Finders end with the program at the
-// latest (EndHtmlDesktopFinders).
+// the hook library's second watched window once found. EndHtmlDesktopFinders ends those
+// still looking (the desktop session does so when it ends).
 void StartHtmlDesktopFinder();
 void EndHtmlDesktopFinders();
 // The desktop background colour becomes `colour`.
