@@ -1,5 +1,7 @@
 #include "app/tray_commands.h"
 
+#include <atomic>
+
 #include "hooklib/zindel.h"
 #include "platform/kernel/kernel.h"
 #include "platform/shell/shell.h"
@@ -7,7 +9,10 @@
 namespace {
 constexpr DWORD kWorkerPauseMs = 300;
 constexpr DWORD kShortPauseMs = 100;
+std::atomic<bool> g_quitWithoutPauses{false};
 }  // namespace
+
+void QuitWithoutPausesNext() { g_quitWithoutPauses = true; }
 
 std::vector<std::string> HelpCommand() {
   char program[MAX_PATH] = {};
@@ -56,9 +61,10 @@ void CTrayCommands::OnQuit() {
 }
 
 void CTrayCommands::WakeWorkers() {
+  const bool pauses = !g_quitWithoutPauses.exchange(false);
   auto setAndPause = [&](EngineEvent event, DWORD pause) {
     port_.Signal(event);
-    Sleep(pause);
+    if (pauses) Sleep(pause);
   };
   switch (port_.State()) {
     case DeskState::Changing:

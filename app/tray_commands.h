@@ -41,6 +41,11 @@ class CTrayCommands {
   COptionsSheetRun* openSheet_ = nullptr;  // main thread only; the sheet while its run lasts
 };
 
+// A termination signal asks for Quit: the next Quit wakes the workers without its pauses (the
+// main window still waits for every worker to end before anything goes), so that the program
+// ends within a second. From any thread.
+void QuitWithoutPausesNext();
+
 // The help viewer's argument vector: the desktop's opener and the help pages' start page in
 // the "help" folder beside the program file.
 std::vector<std::string> HelpCommand();

@@ -152,6 +152,24 @@ TEST_F(Tray, QuitByState) {
   }
 }
 
+TEST_F(Tray, QuitAfterASignalSkipsThePauses) {
+  port.state = DeskState::Idle;
+  QuitWithoutPausesNext();
+  DWORD before = GetTickCount();  // platform time: 1100 ms of pauses would show here
+  window->commands->OnQuit();
+  EXPECT_LT(GetTickCount() - before, 1100u);
+  EXPECT_TRUE(window->closed);
+  EXPECT_EQ(port.log, (Log{"stop", "closeDesktopMutex", "panOnce off", "set change", "set move", "set pan",
+                           "set intervalCancel", "set idle"}));
+  // Only that Quit: the next one pauses again.
+  RecordingPort again;
+  CTrayCommands commands(again, window->handle);
+  TimeScale fast(0.02);
+  before = GetTickCount();
+  commands.OnQuit();
+  EXPECT_GE(GetTickCount() - before, 1100u);
+}
+
 TEST_F(Tray, QuitWhileStoppedEndsAtOnce) {
   port.stopFlag = true;
   window->commands->OnQuit();
