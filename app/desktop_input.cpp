@@ -1,6 +1,6 @@
 #include "app/desktop_input.h"
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "hooklib/zindel.h"
 
 namespace {

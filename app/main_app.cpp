@@ -1,7 +1,7 @@
 #include "app/main_app.h"
 
 #include "app/messages.h"
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "platform/kernel/kernel.h"
 #include "platform/user/dialog.h"
 #include "platform/user/message_box.h"

@@ -1,6 +1,6 @@
 #include "app/wallpaper_watcher.h"
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "options/disable_question_dlg.h"
 #include "platform/kernel/kernel.h"
 #include "platform/registry/registry.h"

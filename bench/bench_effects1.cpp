@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "display/display_device.h"
 #include "display/overlay_surface.h"
 #include "display/picture_surface.h"
@@ -28,6 +28,7 @@
 #include "platform/ddraw/present_backend.h"
 #include "platform/kernel/kernel.h"
 #include "platform/user/system_params.h"
+#include "platform/virtual/virtual_desktop.h"
 
 namespace {
 

@@ -28,7 +28,7 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "display/display_device.h"
 #include "display/overlay_surface.h"
 #include "display/picture_surface.h"
@@ -36,6 +36,7 @@
 #include "platform/ddraw/driver_profile.h"
 #include "platform/kernel/kernel.h"
 #include "platform/user/system_params.h"
+#include "platform/virtual/virtual_desktop.h"
 #include "transitions/effects_fades.h"
 
 extern char** environ;

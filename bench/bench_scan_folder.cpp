@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "engine/picture_list.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "display/display_device.h"
 #include "display/surface_set.h"
 #include "engine/wallpaper.h"

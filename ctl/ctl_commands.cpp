@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "app/main_app.h"
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "platform/kernel/kernel.h"
 #include "platform/registry/registry.h"
 #include "platform/user/message_socket.h"

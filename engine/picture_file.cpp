@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/multibyte_text.h"
+#include "platform/crt/multibyte_text.h"
 
 namespace {
 

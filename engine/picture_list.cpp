@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "engine/full_path.h"
 #include "engine/picture_collector.h"
 #include "engine/random_order.h"

@@ -1,6 +1,6 @@
 #include "engine/wallpaper.h"
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "display/display_device.h"
 #include "display/overlay_surface.h"
 #include "display/picture_surface.h"
@@ -8,7 +8,6 @@
 #include "engine/picture_sizing.h"
 #include "engine/wallpaper_section_scope.h"
 #include "platform/user/system_params.h"
-#include "transitions/presenters.h"
 
 namespace {
 
@@ -27,7 +26,8 @@ CWallpaper::CWallpaper(RECT* placementRect, RECT* visiblePartRect, HWND window, 
       placement(placementRect),
       effectBlockSize(blockSize),
       effectSpeed(speed),
-      settings(settingsRecord) {
+      settings(settingsRecord),
+      presenters(InstalledShowPresenters()) {
   TakeDeviceSurfaces(device);
 }
 
@@ -97,15 +97,16 @@ bool CWallpaper::PresentCurrent(int represent) {
 }
 
 bool CWallpaper::RunPresenter(int represent) {
+  auto run = [this](bool (*routine)(CWallpaper&)) { return routine && routine(*this); };
   switch (showMode) {
     case engine::kModeLarger:
-      return transitions::PresentLarger(*this);
+      return run(presenters.larger);
     case engine::kModeWider:
-      return transitions::PresentWider(*this);
+      return run(presenters.wider);
     case engine::kModeTaller:
-      return transitions::PresentTaller(*this);
+      return run(presenters.taller);
     default:
-      return transitions::PresentFitting(*this, represent);
+      return presenters.fitting && presenters.fitting(*this, represent);
   }
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "engine/picture_list.h"
+#include "engine/show_presenters.h"
 #include "platform/kernel/kernel.h"
 #include "platform/wintypes.h"
 
@@ -38,9 +39,6 @@ class CWallpaper : public CPictureList {
   ~CWallpaper() override;
   CWallpaper(const CWallpaper&) = delete;
   CWallpaper& operator=(const CWallpaper&) = delete;
-
-  // The one effect the transition runner calls through the virtual table.
-  virtual bool DiagonalTopLeft();
 
   // ---- Showing a picture -------------------------------------------------------------
   // Decodes the picture at the current index (or a built-in picture while the list is
@@ -119,7 +117,7 @@ class CWallpaper : public CPictureList {
   bool DiagonalBottomRight();
   bool DiagonalTopRight();
   bool DiagonalBottomLeft();
-  // DiagonalTopLeft is the virtual member above.
+  bool DiagonalTopLeft();
   bool PullLeft();
   bool PullRight();
   bool PullUp();
@@ -167,6 +165,7 @@ class CWallpaper : public CPictureList {
   int effectSpeed = 128;
   CSettings& settings;
   int showMode = 0;
+  ShowPresenters presenters;  // the routines of the show modes, taken at construction
   std::atomic<LONG> transitionState{kTransitionIdle};
 
  private:

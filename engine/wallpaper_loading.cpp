@@ -2,7 +2,7 @@
 // picture surface in the overlay's pixel format.
 #include <string>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "display/overlay_surface.h"
 #include "display/picture_surface.h"
 #include "display/put_picture.h"

@@ -1,6 +1,6 @@
 #include "options/disable_question_dlg.h"
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "platform/user/system_params.h"
 
 const platform::user::MessageMap<CDisableQuestionDlg> CDisableQuestionDlg::kMessageMap = {

@@ -16,4 +16,4 @@ add_custom_command(
   DEPENDS ${_embed_depends} "${CMAKE_SOURCE_DIR}/res/embed_pictures.cmake"
   COMMENT "Embedding the built-in pictures"
   VERBATIM)
-target_sources(vellora_core PRIVATE "${_embed_output}")
+target_sources(res PRIVATE "${_embed_output}")

@@ -1,6 +1,6 @@
 // Modes 1 and 5: a picture that fits the screen is placed by "Position", composed on the
 // desktop colour in the screen buffer and brought in by a transition or at once.
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "display/overlay_surface.h"
 #include "display/picture_surface.h"
 #include "engine/picture_sizing.h"

@@ -1,6 +1,6 @@
 // Mode 4: a picture wider and taller than the screen fills it from its top left corner and
 // then travels once around its rim: right, down, left and up.
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "display/picture_surface.h"
 #include "engine/wallpaper.h"
 #include "transitions/placement.h"

@@ -1,6 +1,6 @@
 // Mode 2: a picture taller than the screen (not wider) is shown in a column and scrolls once
 // from the bottom to the top (seven cases in eight) or from the top to the bottom.
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "engine/picture_sizing.h"
 #include "display/picture_surface.h"
 #include "engine/wallpaper.h"

@@ -1,6 +1,6 @@
 // Mode 3: a picture wider than the screen (not taller) is shown in a band and scrolls once
 // from the left or from the right, with equal chances.
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "display/picture_surface.h"
 #include "engine/wallpaper.h"
 #include "platform/crt/crt.h"

@@ -4,6 +4,8 @@
 // them per picture, by its show mode.
 #pragma once
 
+#include "engine/show_presenters.h"
+
 class CWallpaper;
 
 namespace transitions {
@@ -16,5 +18,8 @@ bool PresentTaller(CWallpaper& wallpaper);
 bool PresentWider(CWallpaper& wallpaper);
 // Mode 4: wider and taller.
 bool PresentLarger(CWallpaper& wallpaper);
+
+// The four routines above, for InstallShowPresenters.
+ShowPresenters ShowPresenterTable();
 
 }  // namespace transitions

@@ -4,7 +4,7 @@
 #include <atomic>
 #include <mutex>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "platform/crt/crt.h"
 
 namespace transitions {

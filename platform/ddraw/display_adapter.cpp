@@ -8,7 +8,6 @@
 #include "platform/ddraw/rect_math.h"
 #include "platform/kernel/kernel.h"
 #include "platform/kernel/kernel_object.h"
-#include "platform/virtual/virtual_screen.h"
 
 namespace platform::ddraw {
 namespace {
@@ -23,24 +22,22 @@ constexpr auto kPresentationWaitLimit = std::chrono::seconds(2);
 }  // namespace
 
 DisplayAdapter& DisplayAdapter::Get() {
-  static DisplayAdapter adapter;
+  static DisplayAdapter adapter(desktop::CurrentBackend());
   return adapter;
 }
 
-DisplayAdapter::DisplayAdapter() {
-  // The desktop state and the virtual screen are built first, so they outlive the adapter.
-  desktop::DisplayMode mode = desktop::CurrentDisplayMode();
-  backend_ = virtual_desktop::TheVirtualScreen();
+DisplayAdapter::DisplayAdapter(std::shared_ptr<desktop::DesktopBackend> desktop) : desktop_(std::move(desktop)) {
+  backend_ = desktop_->Presenter();
   {
     std::lock_guard guard(mutex);
-    ApplyMode(mode);
+    ApplyMode(desktop_->CurrentMode());
   }
-  listenerId_ = desktop::AddDisplayModeListener([this](const desktop::DisplayMode&) {
+  // A new mode loses video memory; a new desktop colour repaints the primary at once.
+  modeSubscription_ = desktop_->OnModeChange([this](const desktop::DisplayMode&) {
     std::lock_guard guard(mutex);
     SyncWithDesktop();
   });
-  // A new desktop colour repaints the primary at once.
-  desktop::SetSysColorChangeNotifier([this] {
+  colourSubscription_ = desktop_->OnColourChange([this](COLORREF) {
     std::lock_guard guard(mutex);
     SyncWithDesktop();
   });
@@ -48,8 +45,8 @@ DisplayAdapter::DisplayAdapter() {
 }
 
 DisplayAdapter::~DisplayAdapter() {
-  desktop::RemoveDisplayModeListener(listenerId_);
-  desktop::SetSysColorChangeNotifier(nullptr);
+  modeSubscription_.Reset();
+  colourSubscription_.Reset();
   {
     std::lock_guard guard(mutex);
     stopping_ = true;
@@ -83,13 +80,13 @@ void DisplayAdapter::Reset() {
   SetProfile(DriverProfile{});
   if (shownOverlay_) HideOverlay(*shownOverlay_);
   SyncWithDesktop();
-  PaintDesktop(GetSysColor(COLOR_BACKGROUND));
+  PaintDesktop(desktop_->BackgroundColour());
 }
 
 void DisplayAdapter::SyncWithDesktop() {
-  desktop::DisplayMode mode = desktop::CurrentDisplayMode();
+  desktop::DisplayMode mode = desktop_->CurrentMode();
   if (!SameMode(mode, mode_)) ApplyMode(mode);
-  COLORREF colour = GetSysColor(COLOR_BACKGROUND);
+  COLORREF colour = desktop_->BackgroundColour();
   if (colour != screen_->paintedColour) PaintDesktop(colour);
 }
 
@@ -116,7 +113,7 @@ void DisplayAdapter::ApplyMode(const desktop::DisplayMode& mode) {
   }
   flipping_.clear();
   shownOverlay_ = nullptr;
-  PaintDesktop(GetSysColor(COLOR_BACKGROUND));
+  PaintDesktop(desktop_->BackgroundColour());
   changed.notify_all();
 }
 

@@ -16,7 +16,7 @@
 #include "platform/ddraw/driver_profile.h"
 #include "platform/ddraw/present_backend.h"
 #include "platform/ddraw/surface_chain.h"
-#include "platform/user/system_params.h"
+#include "platform/desktop/desktop_backend.h"
 
 namespace platform::ddraw {
 
@@ -76,7 +76,7 @@ class DisplayAdapter {
   XrgbImage Capture();
 
  private:
-  DisplayAdapter();
+  explicit DisplayAdapter(std::shared_ptr<desktop::DesktopBackend> desktop);
   void ApplyMode(const desktop::DisplayMode& mode);
   void PaintDesktop(COLORREF colour);
   void NoteVisibleWrite(SurfaceChain& chain, const RECT& area);
@@ -118,8 +118,12 @@ class DisplayAdapter {
   std::vector<std::uint8_t> screenRows_;
   std::vector<std::uint8_t> overlayRows_;
   Compositor compositor_;
-  int listenerId_ = 0;
   std::thread presenter_;
+  // The desktop it shows on (its presenter is `backend_` unless a test replaced it), and what
+  // the adapter hears from it.
+  const std::shared_ptr<desktop::DesktopBackend> desktop_;
+  desktop::Subscription modeSubscription_;
+  desktop::Subscription colourSubscription_;
 };
 
 }  // namespace platform::ddraw

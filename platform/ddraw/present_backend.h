@@ -6,18 +6,13 @@
 #include <vector>
 
 #include "platform/ddraw/surface_format.h"
+#include "platform/desktop/desktop_types.h"
 #include "platform/wintypes.h"
 
 namespace platform::ddraw {
 
 // A picture of the screen: 0x00RRGGBB pixels, top row first, no padding.
-struct XrgbImage {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint32_t> pixels;
-
-  std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
-};
+using XrgbImage = desktop::XrgbImage;
 
 // A borrowed view of surface memory.
 struct SurfaceView {
@@ -31,14 +26,10 @@ struct SurfaceView {
 // A backend shows what the presenter composed. Present is called on the presenter's thread,
 // outside every lock of the emulation, with the whole visible screen and the rectangles of it
 // that changed since the previous call (all of it after a mode change).
-class PresentBackend {
- public:
-  virtual ~PresentBackend() = default;
-  virtual void Present(const std::vector<RECT>& region, const XrgbImage& screen) = 0;
-};
+using PresentBackend = desktop::FramePresenter;
 
-// Replaces the backend (default: the virtual desktop's in-memory screen). The next
-// presentation sends the whole screen.
+// Replaces where frames go (default: the desktop backend's presenter). The next presentation
+// sends the whole screen.
 void SetPresentBackend(std::shared_ptr<PresentBackend> backend);
 
 // Hears every flip and every write to a visible surface (the primary, an overlay's front
@@ -58,8 +49,8 @@ void WaitForPresentation();
 // The visible screen as composed from the current primary and overlay (waits for presentation
 // first).
 XrgbImage CaptureVisibleScreen();
-// Tells the emulation that the desktop's background colour may have changed (the system colour
-// notifier calls it); the desktop repaints the screen when it did.
+// Tells the emulation that the desktop's background colour may have changed (the emulation
+// also hears the backend's colour changes); the desktop repaints the screen when it did.
 void DesktopBackgroundChanged();
 
 }  // namespace platform::ddraw

@@ -1,5 +1,5 @@
 // Named mutexes visible to other processes: each name is an abstract Unix-domain socket
-// address bound by the process that created it. The kernel drops the address when that
+// address in the session's namespace, bound by the process that created it. The kernel drops the address when that
 // socket is closed or the process ends, so a name never outlives its holder.
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -10,6 +10,7 @@
 
 #include "platform/kernel/kernel.h"
 #include "platform/kernel/kernel_object.h"
+#include "platform/kernel/per_user_namespace.h"
 
 namespace platform::kernel {
 namespace {
@@ -31,7 +32,7 @@ class NamedMutexObject : public Waitable {
 socklen_t AddressFor(const std::string& name, sockaddr_un& address) {
   std::memset(&address, 0, sizeof address);
   address.sun_family = AF_UNIX;
-  std::string key = "vellora-mutex-" + std::to_string(::getuid()) + "-" + name;
+  std::string key = PerUserNamespace() + "-mutex-" + name;
   if (key.size() > sizeof address.sun_path - 2) key.resize(sizeof address.sun_path - 2);
   std::memcpy(address.sun_path + 1, key.data(), key.size());  // sun_path[0] == 0: abstract
   return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + key.size());

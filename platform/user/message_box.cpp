@@ -3,8 +3,8 @@
 
 #include <mutex>
 
+#include "platform/desktop/desktop_backend.h"
 #include "platform/kernel/kernel.h"
-#include "platform/user/virtual_message_box.h"
 
 namespace platform::user {
 namespace {
@@ -15,14 +15,13 @@ struct PresenterSlot {
 };
 
 PresenterSlot& Slot() {
-  static PresenterSlot* slot = new PresenterSlot();
-  return *slot;
+  static PresenterSlot slot;
+  return slot;
 }
 
-std::shared_ptr<MessageBoxPresenter> CurrentPresenter() {
+std::shared_ptr<MessageBoxPresenter> InstalledPresenter() {
   std::lock_guard guard(Slot().lock);
-  if (Slot().presenter) return Slot().presenter;
-  return VirtualMessageBoxes::Instance();
+  return Slot().presenter;
 }
 
 }  // namespace
@@ -52,12 +51,6 @@ int DefaultMessageBoxAnswer(UINT style) {
   return chosen < buttons.size() ? buttons[chosen] : buttons.front();
 }
 
-std::vector<MessageBoxRecord> MessageBoxRecords() { return VirtualMessageBoxes::Instance()->Records(); }
-
-void ClearMessageBoxRecords() { VirtualMessageBoxes::Instance()->Clear(); }
-
-void PresetMessageBoxAnswer(int answer) { VirtualMessageBoxes::Instance()->PresetAnswer(answer); }
-
 }  // namespace platform::user
 
 using namespace platform::user;
@@ -68,5 +61,6 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     return 0;
   }
   MessageBoxRequest request{owner, text ? text : "", caption ? caption : "Error", type};
-  return CurrentPresenter()->Present(request);
+  if (auto presenter = InstalledPresenter()) return presenter->Present(request);
+  return platform::desktop::CurrentBackend()->ShowMessageBox(request);
 }

@@ -1,12 +1,13 @@
-// Message boxes. How a box appears is a replaceable presenter: on the virtual desktop (the
-// default) a box is recorded, printed to standard error and answered at once, with a preset
-// answer or its default button; the GUI realisation installs a presenter that shows a real one.
+// Message boxes. A box is shown by the desktop backend (the virtual desktop records it and
+// answers at once; see platform/virtual/virtual_message_box.h), or by a presenter installed over
+// it: the GUI realisation installs one that shows a real box.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/desktop/desktop_types.h"
 #include "platform/user/user.h"
 
 constexpr UINT MB_OK = 0x00000000;
@@ -43,12 +44,7 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 
 namespace platform::user {
 
-struct MessageBoxRequest {
-  HWND owner = nullptr;
-  std::string text;
-  std::string caption;
-  UINT style = 0;
-};
+using MessageBoxRequest = desktop::MessageBoxRequest;
 
 class MessageBoxPresenter {
  public:
@@ -57,28 +53,12 @@ class MessageBoxPresenter {
   virtual int Present(const MessageBoxRequest& request) = 0;
 };
 
-// Installs the presenter of all message boxes; null brings back the virtual desktop's.
+// Installs the presenter of all message boxes; null brings back the desktop backend's.
 void SetMessageBoxPresenter(std::shared_ptr<MessageBoxPresenter> presenter);
 
 // The buttons of a box's button set (MB_OK ... MB_CANCELTRYCONTINUE), in order; empty for an
 // unknown set. The default answer is the default button (MB_DEFBUTTONn), else the first.
 std::vector<int> MessageBoxButtons(UINT style);
 int DefaultMessageBoxAnswer(UINT style);
-
-// ---- The virtual desktop's message boxes ----
-struct MessageBoxRecord {
-  HWND owner = nullptr;
-  std::string text;
-  std::string caption;
-  UINT style = 0;
-  int answer = 0;
-};
-std::vector<MessageBoxRecord> MessageBoxRecords();
-// Forgets the records and the preset answers.
-void ClearMessageBoxRecords();
-// Answers for the next boxes, first in first out; a box without a preset answer gets its
-// default. An answer that is not one of the box's buttons is refused at that box, which then
-// takes its default (a test's mistake must not pass unnoticed: the record shows it).
-void PresetMessageBoxAnswer(int answer);
 
 }  // namespace platform::user

@@ -1,8 +1,7 @@
-// System colours, system parameters and the display mode, as the desktop reports them.
+// System colours, system parameters and the display mode, as the desktop backend reports them.
 #pragma once
 
-#include <functional>
-
+#include "platform/desktop/desktop_backend.h"
 #include "platform/wintypes.h"
 
 constexpr int COLOR_BACKGROUND = 1;
@@ -44,25 +43,10 @@ BOOL EnumDisplaySettings(LPCSTR device, DWORD modeNumber, DEVMODE* mode);
 
 namespace platform::desktop {
 
-// The desktop's state, set by the backend (virtual: by tests; X11: from the X server).
-struct DisplayMode {
-  int width = 1024;
-  int height = 768;
-  int bitsPerPixel = 32;
-  int refreshRate = 60;
-};
+// The desktop's state as the backend of the process reports it.
 DisplayMode CurrentDisplayMode();
-// Changes the mode and tells every listener (the display emulation loses its surfaces).
-void SetDisplayMode(const DisplayMode& mode);
-using DisplayModeListener = std::function<void(const DisplayMode&)>;
-int AddDisplayModeListener(DisplayModeListener listener);
-void RemoveDisplayModeListener(int id);
-
-void SetWorkArea(const RECT& area);  // default: the whole screen
-// An extra listener called after a system colour change, once the top-level windows have been
-// sent WM_SYSCOLORCHANGE.
-void SetSysColorChangeNotifier(std::function<void()> notifier);
-// Back to the defaults: 1024 x 768 x 32, background colour RGB(58, 110, 165), no wallpaper.
-void ResetDesktopState();
+// Asks the backend for another mode (the virtual desktop always grants it; the display
+// emulation then loses its video memory). False when the backend refuses.
+bool SetDisplayMode(const DisplayMode& mode);
 
 }  // namespace platform::desktop

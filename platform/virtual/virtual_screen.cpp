@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "platform/virtual/virtual_desktop.h"
+
 namespace platform::virtual_desktop {
 
-void VirtualScreen::Present(const std::vector<RECT>& region, const ddraw::XrgbImage& screen) {
+void VirtualScreen::Present(const std::vector<RECT>& region, const desktop::XrgbImage& screen) {
   std::lock_guard guard(lock_);
   if (frame_.width != screen.width || frame_.height != screen.height) {
     frame_ = screen;
@@ -24,7 +26,7 @@ void VirtualScreen::Present(const std::vector<RECT>& region, const ddraw::XrgbIm
   stats_.lastRegion = region;
 }
 
-ddraw::XrgbImage VirtualScreen::Frame() const {
+desktop::XrgbImage VirtualScreen::Frame() const {
   std::lock_guard guard(lock_);
   return frame_;
 }
@@ -40,8 +42,8 @@ void VirtualScreen::ResetStats() {
 }
 
 std::shared_ptr<VirtualScreen> TheVirtualScreen() {
-  static std::shared_ptr<VirtualScreen> screen = std::make_shared<VirtualScreen>();
-  return screen;
+  auto desktop = TheVirtualDesktop();
+  return desktop ? desktop->Screen() : nullptr;
 }
 
 }  // namespace platform::virtual_desktop

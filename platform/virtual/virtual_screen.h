@@ -6,7 +6,7 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/ddraw/present_backend.h"
+#include "platform/desktop/desktop_types.h"
 
 namespace platform::virtual_desktop {
 
@@ -16,20 +16,20 @@ struct PresentStats {
   std::vector<RECT> lastRegion;     // the rectangles of the latest presentation
 };
 
-class VirtualScreen final : public ddraw::PresentBackend {
+class VirtualScreen final : public desktop::FramePresenter {
  public:
-  void Present(const std::vector<RECT>& region, const ddraw::XrgbImage& screen) override;
-  ddraw::XrgbImage Frame() const;  // the screen as last presented
+  void Present(const std::vector<RECT>& region, const desktop::XrgbImage& screen) override;
+  desktop::XrgbImage Frame() const;  // the screen as last presented
   PresentStats Stats() const;
   void ResetStats();
 
  private:
   mutable std::mutex lock_;
-  ddraw::XrgbImage frame_;
+  desktop::XrgbImage frame_;
   PresentStats stats_;
 };
 
-// The one virtual screen, the presenter's default backend.
+// The screen of the process's virtual desktop (null when another desktop runs).
 std::shared_ptr<VirtualScreen> TheVirtualScreen();
 
 }  // namespace platform::virtual_desktop

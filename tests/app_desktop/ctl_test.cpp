@@ -12,7 +12,7 @@
 #include "app/desktop_session.h"
 #include "app/main_app.h"
 #include "app/messages.h"
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "platform/kernel/kernel.h"
 #include "platform/user/queue_integration.h"
 

@@ -5,6 +5,7 @@
 
 #include "app/desktop_windows.h"
 #include "platform/user/system_params.h"
+#include "platform/virtual/virtual_desktop.h"
 #include "tests/app_desktop/recording_port.h"
 
 namespace {

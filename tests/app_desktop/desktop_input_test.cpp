@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "platform/kernel/kernel.h"
 #include "tests/app_desktop/recording_port.h"
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/desktop_input.h"
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "app/shell_events.h"
 #include "hooklib/dog_data.h"
 #include "platform/kernel/kernel.h"

@@ -10,7 +10,7 @@
 #include "app/desktop_input.h"
 #include "app/hook_watchdog.h"
 #include "app/messages.h"
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "app/shell_events.h"
 #include "app/tray_commands.h"
 #include "app/tray_icon.h"

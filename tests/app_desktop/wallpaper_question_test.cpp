@@ -6,7 +6,7 @@
 #include <future>
 #include <thread>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "app/wallpaper_watcher.h"
 #include "options/disable_question_dlg.h"
 #include "platform/kernel/kernel.h"
@@ -15,6 +15,7 @@
 #include "platform/user/dialog.h"
 #include "platform/user/queue_integration.h"
 #include "platform/user/system_params.h"
+#include "platform/virtual/virtual_desktop.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "platform/kernel/kernel.h"
 #include "tests/app_settings/stored_values.h"
 

@@ -5,10 +5,11 @@
 
 #include "app/main_app.h"
 #include "app/messages.h"
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "platform/kernel/kernel.h"
 #include "platform/user/message_box.h"
 #include "platform/user/user.h"
+#include "platform/virtual/virtual_message_box.h"
 #include "tests/app_settings/stored_values.h"
 
 namespace {
@@ -23,7 +24,7 @@ class StartupTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ClearStoredSettings();
-    platform::user::ClearMessageBoxRecords();
+    platform::virtual_desktop::ClearMessageBoxRecords();
     SetReportedPlatformFamily(PlatformFamily::Windows9x);
   }
   void TearDown() override {
@@ -62,7 +63,7 @@ TEST_F(StartupTest, RunsTheMainWindowWithSettingsLoadedAndMessagesRegistered) {
   EXPECT_EQ(app.InitInstance(), FALSE);
   EXPECT_EQ(app.Outcome(), StartupOutcome::MainWindowClosed);
   EXPECT_EQ(mainWindowRuns_, 1);
-  EXPECT_TRUE(platform::user::MessageBoxRecords().empty());
+  EXPECT_TRUE(platform::virtual_desktop::MessageBoxRecords().empty());
 
   const UINT numbers[] = {g_msgQuorrelMenu,  g_msgQuorrelResize,   g_msgQuorrelFocus, g_msgQuorrelMouse,
                           g_msgQuorrelWheel, g_msgQuorrelDesktroy, g_msgQuorrelTest};
@@ -93,7 +94,7 @@ TEST_F(StartupTest, SecondCopyEndsSilently) {
   EXPECT_EQ(secondSettings.interval, 0);  // never loaded
   EXPECT_FALSE(secondSettings.runAtStartup);
   EXPECT_FALSE(ReadStored(HKEY_LOCAL_MACHINE, kRunServicesKey, "Vellora"));
-  EXPECT_TRUE(platform::user::MessageBoxRecords().empty());
+  EXPECT_TRUE(platform::virtual_desktop::MessageBoxRecords().empty());
   EXPECT_TRUE(NamedMutexExists("T1ddTessaryrun"));  // the first copy still holds it
 }
 
@@ -126,7 +127,7 @@ TEST_F(StartupTest, NtFamilyIsRefusedWithTheWarning) {
 
   EXPECT_EQ(app.Outcome(), StartupOutcome::WrongPlatform);
   EXPECT_EQ(mainWindowRuns_, 0);
-  const auto boxes = platform::user::MessageBoxRecords();
+  const auto boxes = platform::virtual_desktop::MessageBoxRecords();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, std::string("The software can only run at Window 9x. Please access ") +
                                VELLORA_MAKER_URL + " to get the right version. ");

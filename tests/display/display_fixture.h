@@ -13,6 +13,7 @@
 #include "platform/ddraw/driver_profile.h"
 #include "platform/imaging/cximage.h"
 #include "platform/user/system_params.h"
+#include "platform/virtual/virtual_desktop.h"
 
 namespace displaytest {
 

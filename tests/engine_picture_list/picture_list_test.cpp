@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "engine/picture_file.h"
 #include "engine/picture_list.h"
 #include "platform/crt/crt.h"

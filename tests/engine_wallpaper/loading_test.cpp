@@ -112,7 +112,8 @@ TEST_F(Loading, PicturesWithoutADecoderAreSkipped) {
 // fails only when its pixels are decoded; it is skipped too, so the next change does not
 // stall on it.
 TEST_F(Loading, AJpegFailingInItsScansIsSkipped) {
-  const std::filesystem::path here = std::filesystem::path(__FILE__).parent_path();
+  // Beside the shared fixtures folder (__FILE__ is relative to the build folder under ccache).
+  const std::filesystem::path here = std::filesystem::path(VELLORA_TEST_FIXTURES).parent_path() / "engine_wallpaper";
   std::filesystem::copy_file(here / "broken_scan.jpg", folder_ / "broken.jpg");
   AddPicture("good.bmp", 20, 10);
   CWallpaper& w = MakeWallpaper();

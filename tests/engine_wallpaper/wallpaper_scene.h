@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "display/display_device.h"
 #include "display/overlay_surface.h"
 #include "display/picture_surface.h"
@@ -26,6 +26,7 @@
 #include "platform/kernel/kernel.h"
 #include "platform/user/system_params.h"
 #include "platform/virtual/frame_recording.h"
+#include "platform/virtual/virtual_desktop.h"
 
 namespace wallpapertest {
 

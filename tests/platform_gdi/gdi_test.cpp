@@ -6,6 +6,7 @@
 
 #include "platform/gdi/gdi.h"
 #include "platform/user/system_params.h"
+#include "platform/virtual/virtual_desktop.h"
 
 namespace {
 

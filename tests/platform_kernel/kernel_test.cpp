@@ -4,10 +4,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <string>
 #include <thread>
 
 #include "platform/crt/crt.h"
 #include "platform/kernel/kernel.h"
+#include "platform/kernel/per_user_namespace.h"
 
 namespace {
 
@@ -151,6 +154,39 @@ TEST(NamedMutex, SeenByAnotherProcessAndGoneWithIt) {
   EXPECT_TRUE(NamedMutexExists(name));
   CloseHandle(mine);
   EXPECT_FALSE(NamedMutexExists(name));
+}
+
+// A name held in the user's session is not seen by a process with a private runtime folder (a
+// test run beside a running Vellora), and the other way round.
+TEST(NamedMutex, PrivateRuntimeFolderGivesItsOwnNamespace) {
+  const std::string name = "T1ddTessaryrun";
+  const char* ownRuntime = std::getenv("XDG_RUNTIME_DIR");
+  ASSERT_NE(ownRuntime, nullptr) << "test_main gives every test program a private runtime folder";
+  const std::string own = ownRuntime;
+  const std::string session = own + "-session";
+  const std::string ownNamespace = platform::kernel::PerUserNamespace();
+
+  ::setenv("XDG_RUNTIME_DIR", session.c_str(), 1);
+  const std::string sessionNamespace = platform::kernel::PerUserNamespace();
+  HANDLE running = CreateMutex(nullptr, TRUE, name.c_str());  // as a running copy holds it
+  ASSERT_NE(running, nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
+
+  ::setenv("XDG_RUNTIME_DIR", own.c_str(), 1);
+  EXPECT_FALSE(NamedMutexExists(name));
+  HANDLE mine = CreateMutex(nullptr, TRUE, name.c_str());
+  ASSERT_NE(mine, nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS)) << "the running copy's name was seen";
+  CloseHandle(mine);
+  CloseHandle(running);
+
+  EXPECT_NE(ownNamespace, sessionNamespace);
+  const std::string user = "vellora-" + std::to_string(::getuid()) + "-";
+  EXPECT_EQ(ownNamespace.rfind(user, 0), 0u) << ownNamespace;
+  EXPECT_EQ(ownNamespace.size(), user.size() + 16) << ownNamespace;
+  ::unsetenv("XDG_RUNTIME_DIR");
+  EXPECT_EQ(platform::kernel::PerUserNamespace(), "vellora-" + std::to_string(::getuid()));
+  ::setenv("XDG_RUNTIME_DIR", own.c_str(), 1);
 }
 
 TEST(Processes, StartsFromAnArgumentVectorWithoutAShell) {

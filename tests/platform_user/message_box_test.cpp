@@ -2,12 +2,13 @@
 #include <gtest/gtest.h>
 
 #include "platform/user/message_box.h"
+#include "platform/virtual/virtual_message_box.h"
 
 namespace {
 
-using platform::user::ClearMessageBoxRecords;
-using platform::user::MessageBoxRecords;
-using platform::user::PresetMessageBoxAnswer;
+using platform::virtual_desktop::ClearMessageBoxRecords;
+using platform::virtual_desktop::MessageBoxRecords;
+using platform::virtual_desktop::PresetMessageBoxAnswer;
 
 class MessageBoxes : public ::testing::Test {
  protected:

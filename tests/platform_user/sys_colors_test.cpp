@@ -3,6 +3,7 @@
 
 #include "platform/user/queue_integration.h"
 #include "platform/user/system_params.h"
+#include "platform/virtual/virtual_desktop.h"
 #include "tests/platform_user/user_test_support.h"
 
 namespace {

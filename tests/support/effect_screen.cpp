@@ -6,7 +6,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "display/display_device.h"
 #include "display/overlay_surface.h"
 #include "display/picture_surface.h"
@@ -15,6 +15,7 @@
 #include "platform/ddraw/present_backend.h"
 #include "platform/kernel/kernel.h"
 #include "platform/user/system_params.h"
+#include "platform/virtual/virtual_desktop.h"
 #include "transitions/composition.h"
 
 namespace effects_test {

@@ -1,10 +1,15 @@
 // Shared test entry: every test program runs on the virtual desktop with its own private
-// configuration folders, so no test touches the user's settings or autostart entries.
+// configuration and runtime folders, so no test touches the user's settings, autostart entries
+// or per-user names.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
+
+#include "engine/show_presenters.h"
+#include "transitions/presenters.h"
 
 int main(int argc, char** argv) {
   char pattern[] = "/tmp/vellora-test-XXXXXX";
@@ -17,8 +22,14 @@ int main(int argc, char** argv) {
     std::filesystem::permissions(base + "/run", std::filesystem::perms::owner_all);
     ::setenv("XDG_RUNTIME_DIR", (base + "/run").c_str(), 1);
     ::setenv("VELLORA_TEST_HOME", base.c_str(), 1);
+    // Per-user names (named mutexes) live in a namespace of this run: a running Vellora or
+    // another test run of the same user never meets them.
+    const std::string runtime = base + "/runtime";
+    if (::mkdir(runtime.c_str(), 0700) == 0) ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
   }
   ::setenv("VELLORA_DESKTOP", "virtual", 1);
+  // As the program's start-up does: the engine presents through the transitions.
+  InstallShowPresenters(transitions::ShowPresenterTable());
   ::testing::InitGoogleTest(&argc, argv);
   int result = RUN_ALL_TESTS();
   if (home) {

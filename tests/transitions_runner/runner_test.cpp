@@ -7,7 +7,7 @@
 #include <cstring>
 #include <set>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "platform/crt/crt.h"
 #include "transitions/catalogue.h"
 

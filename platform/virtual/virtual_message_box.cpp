@@ -1,26 +1,38 @@
 // The virtual desktop's message boxes.
-#include "platform/user/virtual_message_box.h"
+#include "platform/virtual/virtual_message_box.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
-namespace platform::user {
+#include "platform/user/message_box.h"
+#include "platform/virtual/virtual_desktop.h"
 
-std::shared_ptr<VirtualMessageBoxes> VirtualMessageBoxes::Instance() {
-  static auto* boxes = new std::shared_ptr<VirtualMessageBoxes>(std::make_shared<VirtualMessageBoxes>());
-  return *boxes;
+namespace platform::virtual_desktop {
+namespace {
+
+// The process's virtual desktop; a test asking for its boxes on another desktop is a mistake.
+VirtualMessageBoxes& Boxes() {
+  auto desktop = TheVirtualDesktop();
+  if (!desktop) {
+    std::fputs("vellora: message box records asked for, but the desktop is not the virtual one\n", stderr);
+    std::abort();
+  }
+  return *desktop->MessageBoxes();
 }
 
+}  // namespace
+
 int VirtualMessageBoxes::ChooseAnswer(UINT style) {
-  int fallback = DefaultMessageBoxAnswer(style);
+  int fallback = user::DefaultMessageBoxAnswer(style);
   if (presetAnswers_.empty()) return fallback;
   int preset = presetAnswers_.front();
   presetAnswers_.pop_front();
-  std::vector<int> buttons = MessageBoxButtons(style);
+  std::vector<int> buttons = user::MessageBoxButtons(style);
   return std::find(buttons.begin(), buttons.end(), preset) != buttons.end() ? preset : fallback;
 }
 
-int VirtualMessageBoxes::Present(const MessageBoxRequest& request) {
+int VirtualMessageBoxes::Present(const desktop::MessageBoxRequest& request) {
   int answer;
   {
     std::lock_guard guard(lock_);
@@ -48,4 +60,10 @@ void VirtualMessageBoxes::PresetAnswer(int answer) {
   presetAnswers_.push_back(answer);
 }
 
-}  // namespace platform::user
+std::vector<MessageBoxRecord> MessageBoxRecords() { return Boxes().Records(); }
+
+void ClearMessageBoxRecords() { Boxes().Clear(); }
+
+void PresetMessageBoxAnswer(int answer) { Boxes().PresetAnswer(answer); }
+
+}  // namespace platform::virtual_desktop

@@ -1,4 +1,4 @@
-#include "engine/multibyte_text.h"
+#include "platform/crt/multibyte_text.h"
 
 #include <cstring>
 #include <cwchar>

@@ -1,9 +1,9 @@
-#include "app/settings.h"
+#include "settings/settings.h"
 
 #include <cstring>
 #include <vector>
 
-#include "engine/multibyte_text.h"
+#include "platform/crt/multibyte_text.h"
 #include "platform/kernel/kernel.h"
 #include "platform/registry/registry.h"
 

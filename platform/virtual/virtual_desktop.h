@@ -1,0 +1,73 @@
+// The virtual desktop: a headless desktop whose every property a test sets. Frames land in
+// memory (VirtualScreen), message boxes are recorded and answered at once, input is whatever a
+// test injects.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "platform/desktop/desktop_backend.h"
+#include "platform/virtual/virtual_message_box.h"
+#include "platform/virtual/virtual_screen.h"
+
+namespace platform::virtual_desktop {
+
+class VirtualDesktop final : public desktop::DesktopBackend {
+ public:
+  static constexpr COLORREF kDefaultBackground = RGB(58, 110, 165);
+
+  VirtualDesktop();
+
+  std::string Name() const override { return "virtual"; }
+  std::shared_ptr<desktop::FramePresenter> Presenter() override { return screen_; }
+  desktop::DisplayMode CurrentMode() const override;
+  // Always granted: the mode changes and the listeners hear it.
+  bool RequestMode(const desktop::DisplayMode& mode) override;
+  COLORREF BackgroundColour() const override;
+  void SetBackgroundColour(COLORREF colour) override;
+  RECT WorkArea() const override;
+  std::string WallpaperPath() const override;
+  void SetWallpaperPath(const std::string& path) override;
+  int ShowMessageBox(const desktop::MessageBoxRequest& request) override;
+
+  // ---- What tests set ----------------------------------------------------------------------
+  // Null area: the whole screen again. The work-area listeners hear the new area.
+  void SetWorkArea(const std::optional<RECT>& area);
+  // Input as if the user gave it over the bare desktop.
+  void InjectInput(const desktop::DesktopInput& input) const { DeliverInput(input); }
+  // Back to 1024 x 768 x 32 at 60 Hz, background RGB(58, 110, 165), the whole screen as work
+  // area, no wallpaper. Listeners hear a mode or colour that changed.
+  void Reset();
+
+  const std::shared_ptr<VirtualScreen>& Screen() const { return screen_; }
+  const std::shared_ptr<VirtualMessageBoxes>& MessageBoxes() const { return boxes_; }
+
+ private:
+  mutable std::mutex lock_;  // guards the four fields below
+  desktop::DisplayMode mode_;
+  COLORREF background_ = kDefaultBackground;
+  std::optional<RECT> workArea_;
+  std::string wallpaper_;
+
+  const std::shared_ptr<VirtualScreen> screen_;
+  const std::shared_ptr<VirtualMessageBoxes> boxes_;
+};
+
+// The virtual desktop of the process: the installed backend when that is the virtual desktop,
+// else null (tests that drive the virtual desktop run on it).
+std::shared_ptr<VirtualDesktop> TheVirtualDesktop();
+
+}  // namespace platform::virtual_desktop
+
+namespace platform::desktop {
+
+// ---- The process's virtual desktop, for tests (nothing happens on another backend) ----
+// The work area (null: the whole screen, the default).
+void SetWorkArea(const std::optional<RECT>& area);
+// Back to the defaults: 1024 x 768 x 32, background colour RGB(58, 110, 165), the whole screen
+// as work area, no wallpaper.
+void ResetDesktopState();
+
+}  // namespace platform::desktop
