@@ -18,6 +18,9 @@ int main(int argc, char** argv) {
     std::string base(home);
     ::setenv("XDG_CONFIG_HOME", (base + "/config").c_str(), 1);
     ::setenv("XDG_DATA_HOME", (base + "/data").c_str(), 1);
+    std::filesystem::create_directories(base + "/run");  // the session's sockets and shared data
+    std::filesystem::permissions(base + "/run", std::filesystem::perms::owner_all);
+    ::setenv("XDG_RUNTIME_DIR", (base + "/run").c_str(), 1);
     ::setenv("VELLORA_TEST_HOME", base.c_str(), 1);
     // Per-user names (named mutexes) live in a namespace of this run: a running Vellora or
     // another test run of the same user never meets them.

@@ -1,0 +1,64 @@
+// What the desktop's handlers (input, commands, colour, tray, quit) need of the main window
+// and its engine: a narrow interface that the main window realises over its own fields, so
+// that each handler can be tried with a recording stand-in.
+#pragma once
+
+#include "platform/wintypes.h"
+
+// The show's state as the handlers see it (same values as the main window's).
+enum class DeskState : LONG { Idle = 0, Changing = 1, AutoMoving = 2, Panning = 3 };
+
+// The engine's five manual-reset events.
+enum class EngineEvent { Change, Move, IntervalCancel, Pan, Idle };
+
+class CDesktopPort {
+ public:
+  virtual ~CDesktopPort() = default;
+
+  // ---- State of the show and the change in progress ----
+  virtual DeskState State() const = 0;
+  virtual void SetState(DeskState state) = 0;
+  virtual void SetPendingNone() = 0;
+  virtual void SetPendingUserActive() = 0;
+  // The next WM_ENGINE only restarts a change of the current picture.
+  virtual void SetKickPending() = 0;
+
+  // ---- Engine flags and events ----
+  virtual bool StopFlag() const = 0;
+  virtual void SetStopFlag() = 0;
+  virtual void SetPanOnce(bool on) = 0;
+  virtual void SetPanStep(LONG dx, LONG dy) = 0;
+  virtual void RequestMoveStop() = 0;
+  virtual bool AutoMoveRunning() const = 0;
+  virtual void SetAutoMoveRunning(bool running) = 0;
+  // lastActivity becomes now.
+  virtual void TouchActivity() = 0;
+  virtual RECT WorkArea() const = 0;
+  virtual void ReadWorkArea() = 0;
+  virtual void Signal(EngineEvent event) = 0;
+  // The auto-move worker's suspend count, as SuspendThread and ResumeThread answer it (the
+  // count before the call); (DWORD)-1 while no worker runs.
+  virtual DWORD SuspendAutoMove() = 0;
+  virtual DWORD ResumeAutoMove() = 0;
+
+  // ---- The wallpaper object (nothing happens while there is none) ----
+  virtual void NextPicture() = 0;
+  virtual void PreviousPicture() = 0;
+  virtual int ShowMode() const = 0;
+  virtual void RequestAbort() = 0;
+  // A running presentation becomes AbortRequested (the transition ends early).
+  virtual void EndRunningTransition() = 0;
+  // The heavy transition flag of the transition runner.
+  virtual bool HeavyTransition() const = 0;
+
+  // ---- Desktop colour ----
+  virtual COLORREF UserColour() const = 0;
+  virtual void SetUserColour(COLORREF colour) = 0;
+  // Clears the lost-surface worker's "ignore the next colour change" flag; answers whether it was set.
+  virtual bool TakeIgnoreColourChange() = 0;
+  virtual void PostRedraw() = 0;
+
+  // ---- Quit ----
+  virtual void CloseDesktopMutex() = 0;
+  virtual void SetQuitting() = 0;
+};

@@ -1,0 +1,51 @@
+// The tray menu's three commands: Options, Help and Quit, and the close request that ends the
+// main window after Quit.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/desktop_port.h"
+#include "app/options_sheet_port.h"
+
+inline constexpr UINT kCloseRequestMessage = WM_USER + 22;  // 1046
+
+class CTrayCommands {
+ public:
+  CTrayCommands(CDesktopPort& port, HWND mainWindow) : port_(port), mainWindow_(mainWindow) {}
+
+  // Opens the options sheet modally; only one at a time. Quit chosen meanwhile runs when the
+  // sheet has closed.
+  void OnOptions();
+  void OnHelp();
+  // Quit: the hooks go, the workers are woken to end (with their pauses), then the window closes.
+  void OnQuit();
+  // WM_CLOSE_REQUEST.
+  void OnCloseRequest();
+
+  bool OptionsOpen() const { return optionsOpen_.load(); }
+  LONG CloseRequests() const { return closeRequests_.load(); }
+  // The engine restarted: no sheet counts as open any more.
+  void ForgetOptions() { optionsOpen_ = false; }
+
+ private:
+  void WakeWorkers();
+
+  CDesktopPort& port_;
+  HWND mainWindow_;
+  std::atomic<bool> optionsOpen_{false};
+  std::atomic<bool> quitAfterOptions_{false};
+  std::atomic<LONG> closeRequests_{0};
+  COptionsSheetRun* openSheet_ = nullptr;  // main thread only; the sheet while its run lasts
+};
+
+// A termination signal asks for Quit: the next Quit wakes the workers without its pauses (the
+// main window still waits for every worker to end before anything goes), so that the program
+// ends within a second. From any thread.
+void QuitWithoutPausesNext();
+
+// The help viewer's argument vector: the desktop's opener and the help pages' start page in
+// the "help" folder beside the program file.
+std::vector<std::string> HelpCommand();

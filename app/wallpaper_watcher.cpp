@@ -1,0 +1,108 @@
+#include "app/wallpaper_watcher.h"
+
+#include "settings/settings.h"
+#include "options/disable_question_dlg.h"
+#include "platform/kernel/kernel.h"
+#include "platform/registry/registry.h"
+#include "platform/shell/shell.h"
+#include "platform/user/system_params.h"
+
+namespace {
+
+constexpr DWORD kLookIntervalMs = 2000;
+constexpr DWORD kWallpaperBufferBytes = 260;
+
+// The question open now, so that Quit can close it.
+std::atomic<HWND> g_openQuestion{nullptr};
+
+class CWatchedQuestion : public CDisableQuestionDlg {
+ public:
+  using CDisableQuestionDlg::CDisableQuestionDlg;
+
+ protected:
+  BOOL OnInitDialog() override {
+    g_openQuestion = Handle();
+    return CDisableQuestionDlg::OnInitDialog();
+  }
+};
+
+}  // namespace
+
+bool HasOtherWallpaper() {
+  HKEY key = nullptr;
+  if (RegOpenKeyEx(HKEY_CURRENT_USER, platform::shell::kDesktopKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) {
+    return false;
+  }
+  char value[kWallpaperBufferBytes] = {};
+  DWORD size = sizeof(value);
+  DWORD type = 0;
+  LONG result = RegQueryValueEx(key, platform::shell::kWallpaperValue, nullptr, &type, reinterpret_cast<BYTE*>(value),
+                                &size);
+  RegCloseKey(key);
+  // A value too long for the buffer is a wallpaper path as well.
+  if (result == ERROR_MORE_DATA) return true;
+  return result == ERROR_SUCCESS && size > 0 && value[0] != '\0';
+}
+
+void ClearOtherWallpaper() {
+  char empty[] = "";
+  SystemParametersInfo(SPI_SETDESKWALLPAPER, 0, empty, 0);
+  HKEY key = nullptr;
+  if (RegOpenKeyEx(HKEY_CURRENT_USER, platform::shell::kDesktopKey, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
+  RegSetValueEx(key, platform::shell::kWallpaperValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(""), 0);
+  RegCloseKey(key);
+}
+
+INT_PTR AskDisableQuestion(CSettings& settings) {
+  CWatchedQuestion question(settings);
+  INT_PTR result = question.DoModal();
+  g_openQuestion = nullptr;
+  return result;
+}
+
+CWallpaperWatcher::CWallpaperWatcher(CSettings& settings, Actions actions)
+    : settings_(settings), actions_(std::move(actions)), wake_(CreateEvent(nullptr, TRUE, FALSE, nullptr)) {}
+
+CWallpaperWatcher::~CWallpaperWatcher() {
+  Quit();
+  if (thread_.joinable()) thread_.join();
+  CloseHandle(wake_);
+}
+
+void CWallpaperWatcher::Start() {
+  if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
+}
+
+void CWallpaperWatcher::Quit() {
+  quitting_ = true;
+  SetEvent(wake_);
+  if (HWND question = g_openQuestion.load()) PostMessage(question, WM_CLOSE, 0, 0);
+}
+
+void CWallpaperWatcher::Run() {
+  // No Active Desktop object can be made on this desktop: the watcher watches the registry value.
+  while (!quitting_) {
+    WaitForSingleObject(wake_, kLookIntervalMs);
+    if (quitting_) break;
+    Look();
+  }
+}
+
+void CWallpaperWatcher::Look() {
+  if (!HasOtherWallpaper()) {
+    if (disabled_.exchange(false) && actions_.restartEngine) actions_.restartEngine();
+    return;
+  }
+  if (disabled_) return;
+  if (!settings_.asked) {
+    INT_PTR answer = actions_.ask ? actions_.ask() : IDCANCEL;
+    if (quitting_) return;
+    settings_.disableMe = answer == IDOK;
+  }
+  if (settings_.disableMe) {
+    disabled_ = true;
+    if (actions_.stopEngine) actions_.stopEngine();
+  } else {
+    ClearOtherWallpaper();
+  }
+}

@@ -1,0 +1,79 @@
+// A stand-in for the main window and its engine that records what the handlers do.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/desktop_port.h"
+
+namespace desk_test {
+
+class RecordingPort : public CDesktopPort {
+ public:
+  DeskState state = DeskState::Idle;
+  bool stopFlag = false;
+  bool autoMoveRunning = false;
+  bool ignoreColourChange = false;
+  bool heavyTransition = false;
+  int showMode = 1;
+  COLORREF userColour = 0;
+  RECT workArea{0, 0, 1024, 768};
+  LONG dx = 0;
+  LONG dy = 0;
+  DWORD suspendCount = 1;  // the auto-move worker is created suspended
+  std::vector<std::string> log;
+
+  DeskState State() const override { return state; }
+  void SetState(DeskState s) override {
+    state = s;
+    log.push_back("state " + std::to_string(static_cast<int>(s)));
+  }
+  void SetPendingNone() override { log.push_back("pending none"); }
+  void SetPendingUserActive() override { log.push_back("pending user"); }
+  void SetKickPending() override { log.push_back("kick"); }
+  bool StopFlag() const override { return stopFlag; }
+  void SetStopFlag() override {
+    stopFlag = true;
+    log.push_back("stop");
+  }
+  void SetPanOnce(bool on) override { log.push_back(on ? "panOnce on" : "panOnce off"); }
+  void SetPanStep(LONG x, LONG y) override {
+    dx = x;
+    dy = y;
+    log.push_back("pan " + std::to_string(x) + "," + std::to_string(y));
+  }
+  void RequestMoveStop() override { log.push_back("moveStop"); }
+  bool AutoMoveRunning() const override { return autoMoveRunning; }
+  void SetAutoMoveRunning(bool running) override { autoMoveRunning = running; }
+  void TouchActivity() override { log.push_back("activity"); }
+  RECT WorkArea() const override { return workArea; }
+  void ReadWorkArea() override { log.push_back("workArea"); }
+  void Signal(EngineEvent event) override {
+    static const char* names[] = {"change", "move", "intervalCancel", "pan", "idle"};
+    log.push_back(std::string("set ") + names[static_cast<int>(event)]);
+  }
+  DWORD SuspendAutoMove() override { return suspendCount++; }
+  DWORD ResumeAutoMove() override {
+    DWORD before = suspendCount;
+    if (suspendCount > 0) --suspendCount;
+    return before;
+  }
+  void NextPicture() override { log.push_back("next"); }
+  void PreviousPicture() override { log.push_back("previous"); }
+  int ShowMode() const override { return showMode; }
+  void RequestAbort() override { log.push_back("abort"); }
+  void EndRunningTransition() override { log.push_back("endTransition"); }
+  bool HeavyTransition() const override { return heavyTransition; }
+  COLORREF UserColour() const override { return userColour; }
+  void SetUserColour(COLORREF colour) override { userColour = colour; }
+  bool TakeIgnoreColourChange() override {
+    bool was = ignoreColourChange;
+    ignoreColourChange = false;
+    return was;
+  }
+  void PostRedraw() override { log.push_back("redraw"); }
+  void CloseDesktopMutex() override { log.push_back("closeDesktopMutex"); }
+  void SetQuitting() override { log.push_back("quitting"); }
+};
+
+}  // namespace desk_test
