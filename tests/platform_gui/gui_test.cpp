@@ -17,6 +17,7 @@
 #include "platform/user/controls.h"
 #include "platform/user/data_exchange.h"
 #include "platform/user/queue_integration.h"
+#include "platform/desktop/desktop_backend.h"
 #include "platform/user/window_pixels.h"
 #include "res/program_resources.h"
 #include "tests/app_settings/stored_values.h"
@@ -38,6 +39,10 @@ class XEnvironment : public ::testing::Environment {
   }
   void TearDown() override {
     platform::gui::StopGuiDesktop();
+    // The X11 desktop chosen for the display keeps a connection and an event thread: let them go
+    // before the server does, or the toolkit's I/O error handler ends the program.
+    setenv("VELLORA_DESKTOP", "virtual", 1);
+    platform::desktop::InstallBackend(nullptr);
     StopXSession();
   }
 };
