@@ -47,7 +47,8 @@ std::string WrongPlatformText() {
          " to get the right version. ";
 }
 
-CMainApp::CMainApp() : CMainApp(TheSettings(), RunStartupMainWindow) {}
+CMainApp::CMainApp()
+    : ownSettings_(std::make_unique<CSettings>()), settings_(*ownSettings_), runMainWindow_(RunStartupMainWindow) {}
 
 CMainApp::CMainApp(CSettings& settings, MainWindowRun runMainWindow)
     : settings_(settings), runMainWindow_(std::move(runMainWindow)) {}

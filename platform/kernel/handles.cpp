@@ -50,6 +50,8 @@ std::shared_ptr<KernelObject> RemoveHandle(HANDLE handle) {
 
 DWORD& LastError() { return t_lastError; }
 
+void BuildHandleTable() { Table(); }
+
 }  // namespace platform::kernel
 
 BOOL CloseHandle(HANDLE handle) {
