@@ -4,7 +4,7 @@
 #include "app/main_app.h"
 #include "engine/show_presenters.h"
 #include "platform/gui/gui_desktop.h"
-#include "platform/process/desktop_choice.h"
+#include "platform/process/platform_process.h"
 #include "platform/user/data_exchange.h"
 #include "platform/user/template_dialogs.h"
 #include "res/program_resources.h"
@@ -12,7 +12,9 @@
 
 int main() {
   std::setlocale(LC_ALL, "");  // picture names are read in the user's own encoding
-  platform::desktop::InstallBackend(platform::process::MakeChosenDesktop());  // chosen once, at start
+  // The platform first, so it goes last: the application object and its settings (which close
+  // their published mutexes) are gone before the platform's tables.
+  platform::process::PlatformProcess platform;
   InstallShowPresenters(transitions::ShowPresenterTable());
   res::RegisterProgramResources();
   platform::user::SetApplicationTitle("Vellora");

@@ -27,7 +27,8 @@ std::string WrongPlatformText() {
          " to get the right version. ";
 }
 
-CMainApp::CMainApp() : CMainApp(TheSettings(), RunMainWindow) {}
+CMainApp::CMainApp()
+    : ownSettings_(std::make_unique<CSettings>()), settings_(*ownSettings_), runMainWindow_(RunMainWindow) {}
 
 CMainApp::CMainApp(CSettings& settings, MainWindowRun runMainWindow)
     : settings_(settings), runMainWindow_(std::move(runMainWindow)) {}

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/wintypes.h"
@@ -32,7 +33,8 @@ class CMainApp {
   // Runs the main window modally and returns when it has closed.
   using MainWindowRun = std::function<void(CSettings&)>;
 
-  // The process-wide settings and the program's own main window.
+  // The program's own settings record (owned here: its published mutexes are closed when the
+  // application object goes, before the platform) and the program's own main window.
   CMainApp();
   CMainApp(CSettings& settings, MainWindowRun runMainWindow);
   // The single-instance name is given back only here, as the process ends.
@@ -49,6 +51,7 @@ class CMainApp {
   bool ClaimSingleInstance();
   bool RefuseOtherPlatforms() const;
 
+  std::unique_ptr<CSettings> ownSettings_;  // the record, when the application made it
   CSettings& settings_;
   MainWindowRun runMainWindow_;
   HANDLE instanceMutex_ = nullptr;

@@ -19,35 +19,17 @@
 #include "platform/ddraw/driver_profile.h"
 #include "platform/kernel/kernel.h"
 #include "platform/user/system_params.h"
+#include "tests/support/bmp_file.h"
 #include "transitions/scroll_frames.h"
 
 namespace {
 
+// A picture with some variety in every channel.
 void WriteBmp(const std::filesystem::path& path, int width, int height) {
-  const int rowBytes = (width * 3 + 3) & ~3;
-  const std::uint32_t dataSize = static_cast<std::uint32_t>(rowBytes * height);
-  std::vector<char> file(54 + dataSize, 0);
-  auto put16 = [&](std::size_t at, std::uint16_t v) { std::memcpy(&file[at], &v, 2); };
-  auto put32 = [&](std::size_t at, std::uint32_t v) { std::memcpy(&file[at], &v, 4); };
-  file[0] = 'B';
-  file[1] = 'M';
-  put32(2, static_cast<std::uint32_t>(file.size()));
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, static_cast<std::uint32_t>(width));
-  put32(22, static_cast<std::uint32_t>(height));
-  put16(26, 1);
-  put16(28, 24);
-  put32(34, dataSize);
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      char* p = &file[54 + static_cast<std::size_t>(y) * rowBytes + x * 3];
-      p[0] = static_cast<char>(x * 7);
-      p[1] = static_cast<char>(y * 3);
-      p[2] = static_cast<char>(x ^ y);
-    }
-  }
-  std::ofstream(path, std::ios::binary).write(file.data(), static_cast<std::streamsize>(file.size()));
+  testsupport::WriteBmp24(path, width, height, [height](int x, int y) {
+    const int row = height - 1 - y;  // the rows as they lie in the file
+    return RGB(static_cast<BYTE>(x ^ row), static_cast<BYTE>(row * 3), static_cast<BYTE>(x * 7));
+  });
 }
 
 // A 1024 x 768 x 32 virtual desktop with the device shown and one picture in a folder.

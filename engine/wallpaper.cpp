@@ -155,7 +155,7 @@ void CWallpaper::KeepPlacementInside(LONG screenW, LONG screenH) {
 bool CWallpaper::RedrawAtPlacement(LONG screenW, LONG screenH) {
   if (!screenBuffer || !overlay || !pictureSurface || !placement || !visiblePart) return false;
   if (!screenBuffer->Fill(DesktopColour())) return false;
-  if (!Copy(screenBuffer, placement->left, placement->top, pictureSurface, *visiblePart)) return false;
+  if (!Copy(screenBuffer, placement->left, placement->top, pictureSurface.get(), *visiblePart)) return false;
   if (!Copy(overlay, 0, 0, screenBuffer, RECT{0, 0, screenW, screenH})) return false;
   transitionState.store(kTransitionIdle, std::memory_order_relaxed);
   return true;

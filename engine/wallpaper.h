@@ -106,7 +106,7 @@ class CWallpaper : public CPictureList {
   std::unique_ptr<CPictureSurface> CreateOldPictureCopy();
   // The IDirectDraw7 interface of the display device's DirectDraw object (null without one).
   IDirectDraw7* DirectDrawInterface() const;
-  // Deletes the picture surface, if any, and empties the pointer.
+  // Releases the picture surface, if any (taken out under the wallpaper lock).
   void ReleasePictureSurface();
   // Rect of the whole screen, (0, 0, screen width, screen height).
   RECT ScreenRect() const;
@@ -149,38 +149,52 @@ class CWallpaper : public CPictureList {
   bool HorizontalIntercross();
   bool LeftFog();
   bool RightFog();
-  // Stands in for an effect that is not built: draws nothing and answers false.
-  bool EffectNotBuilt();
 
   // ---- Fields ----------------------------------------------------------------------
-  DWORD xStep = 1;          // 1 on an RGB overlay, 2 on a YUV overlay
-  DWORD effectHeight = 0;   // the screen size as the effects animate it
-  DWORD effectWidth = 0;
-  int builtinToggle = 0;    // which built-in picture comes next
-  bool shrunk = false;      // "Fit Image" reduced the current picture
-  HWND mainWindow = nullptr;
-  CDisplayDevice* displayDevice = nullptr;
-  CRITICAL_SECTION* wallpaperLock = nullptr;  // guards the transition state
-  RECT* visiblePart = nullptr;  // picture coordinates of the part on screen
-  RECT* placement = nullptr;    // screen coordinates where the picture is drawn
-  // Picture coordinates of the screen's left and top edge for a picture larger than the
-  // screen; moved by the presentation routines and by the pan and auto-move workers.
+  // Threads: the main thread makes and destroys the object; the change worker shows pictures
+  // (PresentCurrent, Redraw); the pan and auto-move workers move an oversized picture; the
+  // lost-surface worker rebuilds the device's surfaces (RebuildAfterRestore). The main
+  // window's ShowState lets one of the change, pan and auto-move workers run at a time and
+  // hands over with its events (a SetEvent and the wait it ends order memory). Each field says
+  // what guards it:
+  //   fixed      set at construction, read by any thread
+  //   atomic     read and written by any thread
+  //   wallpaper  written under `wallpaperLock`, read by the worker that holds the show
+  //   display    written under the display lock (DisplayLock()) by the lost-surface worker
+  //              while no show runs, and at construction; read by the worker that holds the show
+  //   show       written and read only by the worker that holds the show (ShowState)
+  DWORD xStep = 1;          // display: 1 on an RGB overlay, 2 on a YUV overlay
+  DWORD effectHeight = 0;   // display: the screen size as the effects animate it
+  DWORD effectWidth = 0;    // display
+  int builtinToggle = 0;    // show: which built-in picture comes next
+  bool shrunk = false;      // show: "Fit Image" reduced the current picture
+  HWND mainWindow = nullptr;                    // fixed
+  CDisplayDevice* displayDevice = nullptr;      // display (not owned: the main window's)
+  CRITICAL_SECTION* wallpaperLock = nullptr;    // fixed: the wallpaper lock (not owned)
+  RECT* visiblePart = nullptr;  // fixed pointer; the RECT is show: picture coordinates of the part on screen
+  RECT* placement = nullptr;    // fixed pointer; the RECT is show: screen coordinates of the picture
+  // atomic: picture coordinates of the screen's left and top edge for a picture larger than
+  // the screen; moved by the presentation routines and by the pan and auto-move workers.
   std::atomic<LONG> scrollX{0};
   std::atomic<LONG> scrollY{0};
-  DWORD screenWidth = 0;
-  DWORD screenHeight = 0;
-  DWORD pictureWidth = 0;
-  DWORD pictureHeight = 0;
-  CDirectDraw* directDraw = nullptr;
-  CPictureSurface* pictureSurface = nullptr;  // owned
-  COverlaySurface* overlay = nullptr;
-  CPictureSurface* screenBuffer = nullptr;
-  CPictureSurface* backBuffer = nullptr;
-  int effectBlockSize = 6;
-  int effectSpeed = 128;
-  CSettings& settings;
-  int showMode = 0;
-  ShowPresenters presenters;  // the routines of the show modes, taken at construction
+  DWORD screenWidth = 0;    // display
+  DWORD screenHeight = 0;   // display
+  DWORD pictureWidth = 0;   // show: the current picture's size
+  DWORD pictureHeight = 0;  // show
+  CDirectDraw* directDraw = nullptr;      // display (the device's)
+  // wallpaper: the current picture's surface, made by the loader and released after the show
+  // or the auto move; swapped in and out under the wallpaper lock, used by the show's worker.
+  std::unique_ptr<CPictureSurface> pictureSurface;
+  COverlaySurface* overlay = nullptr;         // display (the device's)
+  CPictureSurface* screenBuffer = nullptr;    // display (the device's)
+  CPictureSurface* backBuffer = nullptr;      // display (the device's)
+  int effectBlockSize = 6;  // fixed
+  int effectSpeed = 128;    // fixed
+  CSettings& settings;      // fixed reference; its fields are SharedSettings (atomic)
+  int showMode = 0;         // show: the current picture's show mode (1 to 5)
+  ShowPresenters presenters;  // fixed: the routines of the show modes, taken at construction
+  // atomic, changed under the wallpaper lock: 0 idle, 1 running, 3 stop requested (read by
+  // every effect once per frame; RequestAbort sets 3 without the lock, only over a 1).
   std::atomic<LONG> transitionState{kTransitionIdle};
 
  private:

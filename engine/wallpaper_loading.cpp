@@ -55,20 +55,19 @@ bool CWallpaper::MakePictureSurface(DWORD width, DWORD height) {
   const int format = static_cast<int>(FormatIndex());
   const int w = static_cast<int>(width);
   const int h = static_cast<int>(height);
-  CPictureSurface* surface = nullptr;
+  std::unique_ptr<CPictureSurface> surface;
   {
     CriticalSectionScope lock(DisplayLock());
-    surface = new CPictureSurface(format, DirectDrawInterface(), w, h, kVideoMemoryCaps, kPictureDescription);
+    surface = std::make_unique<CPictureSurface>(format, DirectDrawInterface(), w, h, kVideoMemoryCaps,
+                                                kPictureDescription);
   }
   if (surface->Failed()) {
-    delete surface;
-    surface = new CPictureSurface(format, DirectDrawInterface(), w, h, kSystemMemoryCaps, kPictureDescription);
-    if (surface->Failed()) {
-      delete surface;
-      return false;
-    }
+    surface = std::make_unique<CPictureSurface>(format, DirectDrawInterface(), w, h, kSystemMemoryCaps,
+                                                kPictureDescription);
+    if (surface->Failed()) return false;
   }
-  pictureSurface = surface;
+  CriticalSectionScope lock(wallpaperLock);
+  pictureSurface = std::move(surface);
   return true;
 }
 

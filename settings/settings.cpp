@@ -241,11 +241,6 @@ void CSettings::PublishFlag(const char* mutexName, HANDLE& slot, bool on) {
   }
 }
 
-CSettings& TheSettings() {
-  static CSettings settings;
-  return settings;
-}
-
 void ProgramFilePath(char (&path)[kFolderBufferSize]) {
   std::memset(path, 0, sizeof path);
   GetModuleFileName(nullptr, path, kFolderBufferSize);

@@ -73,7 +73,8 @@ inline constexpr std::size_t kTransitionListBytes = kTransitionListWords * 4;
 class CSettings {
  public:
   CSettings() = default;
-  // Closes the published mutexes still held (the process-wide record lives until exit).
+  // Closes the published mutexes still held. The program's record belongs to its application
+  // object (CMainApp), which goes before the platform's handle table.
   ~CSettings();
   CSettings(const CSettings&) = delete;
   CSettings& operator=(const CSettings&) = delete;
@@ -131,9 +132,6 @@ class CSettings {
   void LoadRunAtStartup();
   static bool WriteSettingBinary(const char* valueName, const BYTE* data, DWORD size);
 };
-
-// The one record of the process.
-CSettings& TheSettings();
 
 // The path of the running program file as the module file name gives it (at most 259 bytes).
 void ProgramFilePath(char (&path)[kFolderBufferSize]);

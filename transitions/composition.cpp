@@ -8,7 +8,7 @@ namespace transitions {
 
 bool ComposeOnDesktopColour(CWallpaper& w, const RECT& part, LONG x, LONG y) {
   if (!w.screenBuffer || !w.screenBuffer->Fill(w.DesktopColour())) return false;
-  return CWallpaper::Copy(w.screenBuffer, x, y, w.pictureSurface, part);
+  return CWallpaper::Copy(w.screenBuffer, x, y, w.pictureSurface.get(), part);
 }
 
 DWORD FillChainFromScreenBuffer(CWallpaper& w) {

@@ -39,12 +39,12 @@ bool TileScreenBuffer(CWallpaper& w) {
     DWORD x = 0;
     for (; x < sw - pw; x += pw) {
       const RECT whole{0, 0, static_cast<LONG>(pw), static_cast<LONG>(rowHeight)};
-      if (!CWallpaper::Copy(w.screenBuffer, static_cast<LONG>(x), static_cast<LONG>(y), w.pictureSurface, whole)) {
+      if (!CWallpaper::Copy(w.screenBuffer, static_cast<LONG>(x), static_cast<LONG>(y), w.pictureSurface.get(), whole)) {
         return false;
       }
     }
     const RECT remainder{0, 0, static_cast<LONG>(sw - x), static_cast<LONG>(rowHeight)};
-    if (!CWallpaper::Copy(w.screenBuffer, static_cast<LONG>(x), static_cast<LONG>(y), w.pictureSurface, remainder)) {
+    if (!CWallpaper::Copy(w.screenBuffer, static_cast<LONG>(x), static_cast<LONG>(y), w.pictureSurface.get(), remainder)) {
       return false;
     }
   }
@@ -52,7 +52,7 @@ bool TileScreenBuffer(CWallpaper& w) {
 }
 
 void StretchOverScreenBuffer(CWallpaper& w) {
-  w.screenBuffer->Blt(0, 0, static_cast<LONG>(w.screenWidth), static_cast<LONG>(w.screenHeight), w.pictureSurface, 0,
+  w.screenBuffer->Blt(0, 0, static_cast<LONG>(w.screenWidth), static_cast<LONG>(w.screenHeight), w.pictureSurface.get(), 0,
                       0, static_cast<LONG>(w.pictureWidth), static_cast<LONG>(w.pictureHeight), DDBLT_WAIT, nullptr);
 }
 
@@ -66,7 +66,7 @@ bool ComposeFittingPicture(CWallpaper& w, int position) {
       return true;
     default: {
       const RECT whole{0, 0, static_cast<LONG>(w.pictureWidth), static_cast<LONG>(w.pictureHeight)};
-      return CWallpaper::Copy(w.screenBuffer, w.placement->left, w.placement->top, w.pictureSurface, whole);
+      return CWallpaper::Copy(w.screenBuffer, w.placement->left, w.placement->top, w.pictureSurface.get(), whole);
     }
   }
 }

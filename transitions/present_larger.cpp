@@ -108,7 +108,7 @@ bool PresentLarger(CWallpaper& w) {
   *w.visiblePart = w.ScreenRect();
   w.scrollX = 0;
   w.scrollY = 0;
-  if (w.settings.transitionsOn && CWallpaper::Copy(w.screenBuffer, 0, 0, w.pictureSurface, w.ScreenRect())) {
+  if (w.settings.transitionsOn && CWallpaper::Copy(w.screenBuffer, 0, 0, w.pictureSurface.get(), w.ScreenRect())) {
     RunTransition(w);
   }
   CRimTour tour(w);

@@ -22,7 +22,7 @@ bool CScrollFrames::Show(const RECT& part, LONG x, LONG y) {
   CSurface* target = hasChain_ ? static_cast<CSurface*>(wallpaper_.backBuffer)
                                : static_cast<CSurface*>(wallpaper_.overlay);
   if (!target || !FillBackgroundOnce(target)) return false;
-  if (!CWallpaper::Copy(target, x, y, wallpaper_.pictureSurface, part)) return false;
+  if (!CWallpaper::Copy(target, x, y, wallpaper_.pictureSurface.get(), part)) return false;
   if (!hasChain_) return true;
   if (!wallpaper_.Flip()) return false;
   current_ = (current_ + 1) % filled_.size();

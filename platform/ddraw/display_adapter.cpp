@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/ddraw/display_lifetime.h"
 #include "platform/ddraw/rect_math.h"
 #include "platform/kernel/kernel.h"
 #include "platform/kernel/kernel_object.h"
@@ -44,7 +45,9 @@ DisplayAdapter::DisplayAdapter(std::shared_ptr<desktop::DesktopBackend> desktop)
   presenter_ = std::thread([this] { PresenterLoop(); });
 }
 
-DisplayAdapter::~DisplayAdapter() {
+DisplayAdapter::~DisplayAdapter() { Stop(); }
+
+void DisplayAdapter::Stop() {
   modeSubscription_.Reset();
   colourSubscription_.Reset();
   {
@@ -456,6 +459,10 @@ void SetFrameObserver(FrameObserver* observer) {
   std::lock_guard guard(adapter.mutex);
   adapter.SetObserver(observer);
 }
+
+void StartDisplayEmulation() { DisplayAdapter::Get(); }
+
+void StopDisplayEmulation() { DisplayAdapter::Get().Stop(); }
 
 void WaitForPresentation() { DisplayAdapter::Get().WaitForPresentation(); }
 

@@ -75,6 +75,9 @@ class DisplayAdapter {
   std::condition_variable changed;  // flips completed, presentations done, surfaces lost
 
   // ---- Called without the mutex. ----
+  // Stops hearing the desktop and ends the presenter thread; nothing is presented afterwards.
+  // The destructor does it too; the platform's owner does it before the backend goes.
+  void Stop();
   void WaitForPresentation();
   XrgbImage Capture();
 

@@ -1,4 +1,7 @@
 // The process-wide handle table and the per-thread last error.
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <unordered_map>
 
 #include "platform/kernel/kernel.h"
@@ -7,14 +10,24 @@
 namespace platform::kernel {
 namespace {
 
+// Set when the table goes at exit; plain data, so it can still be read after that.
+std::atomic<bool> g_tableGone{false};
+
 struct HandleTable {
-  std::mutex lock;
+  ~HandleTable() { g_tableGone.store(true); }
+  std::mutex lock;  // guards objects and next
   std::unordered_map<std::uintptr_t, std::shared_ptr<KernelObject>> objects;
   std::uintptr_t next = 0x100;
 };
 
 HandleTable& Table() {
   static HandleTable table;
+  // A handle used after the table went (an object closing its handles too late at exit) is a
+  // fault of the teardown order: say so instead of reading a destroyed table.
+  if (g_tableGone.load()) {
+    std::fputs("vellora: a kernel handle was used after the platform's handle table was torn down\n", stderr);
+    std::abort();
+  }
   return table;
 }
 
@@ -49,6 +62,8 @@ std::shared_ptr<KernelObject> RemoveHandle(HANDLE handle) {
 }
 
 DWORD& LastError() { return t_lastError; }
+
+void BuildHandleTable() { Table(); }
 
 }  // namespace platform::kernel
 

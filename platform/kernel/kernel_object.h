@@ -30,6 +30,8 @@ HANDLE AddHandle(std::shared_ptr<KernelObject> object);
 std::shared_ptr<KernelObject> LookupHandle(HANDLE handle);
 std::shared_ptr<KernelObject> RemoveHandle(HANDLE handle);
 DWORD& LastError();
+// Builds the handle table now (the platform's owner does it first, so it goes last at exit).
+void BuildHandleTable();
 template <class T>
 std::shared_ptr<T> LookupAs(HANDLE handle) {
   return std::dynamic_pointer_cast<T>(LookupHandle(handle));

@@ -34,4 +34,8 @@ class KeyHandleTable {
   std::uintptr_t next_ = 0x10000;
 };
 
+// Builds the process's table of open keys now (the platform's owner does it early, so it goes late
+// at exit).
+void BuildKeyHandleTable();
+
 }  // namespace platform::registry

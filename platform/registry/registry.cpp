@@ -22,6 +22,12 @@ KeyHandleTable& Handles() {
   return table;
 }
 
+}  // namespace
+
+void platform::registry::BuildKeyHandleTable() { Handles(); }
+
+namespace {
+
 const char* RootName(HiveId hive) {
   return hive == HiveId::kCurrentUser ? "HKEY_CURRENT_USER" : "HKEY_LOCAL_MACHINE";
 }

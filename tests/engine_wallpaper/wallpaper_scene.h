@@ -27,10 +27,11 @@
 #include "platform/user/system_params.h"
 #include "platform/virtual/frame_recording.h"
 #include "platform/virtual/virtual_desktop.h"
+#include "tests/support/bmp_file.h"
 
 namespace wallpapertest {
 
-using ColourAt = std::function<COLORREF(int x, int y)>;
+using testsupport::ColourAt;
 
 // Every pixel names its own place: red = x, green = y (low bytes), blue = 0x80 + high bits.
 inline COLORREF CoordinateColour(int x, int y) {
@@ -41,34 +42,7 @@ inline std::uint32_t CoordinatePixel(int x, int y) {  // as the screen shows it,
   return (static_cast<std::uint32_t>(GetRValue(c)) << 16) | (GetGValue(c) << 8) | GetBValue(c);
 }
 
-// A 24-bit BMP file.
-inline void WriteBmp(const std::filesystem::path& path, int width, int height, const ColourAt& colour) {
-  const int rowBytes = (width * 3 + 3) & ~3;
-  const std::uint32_t dataSize = static_cast<std::uint32_t>(rowBytes * height);
-  std::vector<char> file(54 + dataSize, 0);
-  auto put16 = [&](std::size_t at, std::uint16_t v) { std::memcpy(&file[at], &v, 2); };
-  auto put32 = [&](std::size_t at, std::uint32_t v) { std::memcpy(&file[at], &v, 4); };
-  file[0] = 'B';
-  file[1] = 'M';
-  put32(2, static_cast<std::uint32_t>(file.size()));
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, static_cast<std::uint32_t>(width));
-  put32(22, static_cast<std::uint32_t>(height));
-  put16(26, 1);
-  put16(28, 24);
-  put32(34, dataSize);
-  for (int y = 0; y < height; ++y) {
-    char* row = &file[54 + static_cast<std::size_t>(height - 1 - y) * rowBytes];
-    for (int x = 0; x < width; ++x) {
-      const COLORREF c = colour(x, y);
-      row[x * 3] = static_cast<char>(GetBValue(c));
-      row[x * 3 + 1] = static_cast<char>(GetGValue(c));
-      row[x * 3 + 2] = static_cast<char>(GetRValue(c));
-    }
-  }
-  std::ofstream(path, std::ios::binary).write(file.data(), static_cast<std::streamsize>(file.size()));
-}
+using testsupport::WriteBmp24;
 
 class WallpaperScene : public ::testing::Test {
  protected:
@@ -133,7 +107,7 @@ class WallpaperScene : public ::testing::Test {
 
   std::string AddPicture(const std::string& name, int width, int height, const ColourAt& colour = CoordinateColour) {
     const std::filesystem::path path = folder_ / name;
-    WriteBmp(path, width, height, colour);
+    WriteBmp24(path, width, height, colour);
     return path.string();
   }
 

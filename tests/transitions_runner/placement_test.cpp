@@ -62,7 +62,9 @@ TEST(Placement, TallerAutoColumn) {
 }
 
 TEST(Placement, ScrollStepByFormat) {
-  for (DWORD f = 0; f <= 11; ++f) EXPECT_EQ(ScrollStepX(f), f <= 3 ? 1u : 2u) << f;
+  // The four 32-bit formats step one column, the 24-bit, 16-bit and YUV formats two.
+  const DWORD expected[12] = {1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2};
+  for (DWORD f = 0; f < 12; ++f) EXPECT_EQ(ScrollStepX(f), expected[f]) << f;
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 #include "engine/picture_sizing.h"
 #include "platform/crt/crt.h"
 #include "tests/engine_wallpaper/wallpaper_scene.h"
-#include "transitions/placement.h"
 
 namespace wallpapertest {
 namespace {
@@ -10,12 +9,24 @@ namespace {
 class FittingPlacement : public WallpaperScene {};
 
 // The Auto place follows the change worker's generator: x from the first value, y from the
-// second, between two thirds and five sixths of the free width and anywhere in height.
+// second, between two thirds and five sixths of the free width and anywhere in height. For 300 x
+// 200 on 1024 x 768 (free 724 x 568), worked by hand from the classic generator:
+//   x = 482 + floor(r1 x 362 / 98301), made even on formats from index 4 on;
+//   y = floor(r2 x 568 / 32767) in single precision.
 TEST_F(FittingPlacement, AutoOnA1024By768Screen) {
   struct Case {
     platform::ddraw::SurfaceFormat format;
     DWORD formatIndex;
   } const cases[] = {{platform::ddraw::SurfaceFormat::Argb8888, 0}, {platform::ddraw::SurfaceFormat::Rgb888, 4}};
+  struct Seeded {
+    unsigned seed;
+    LONG x32;  // first value r1: 41, 61, 361, 6648, 4068, 17440
+    LONG x24;
+    LONG y;  // second value r2: 18467, 17422, 23235, 4542, 8258, 23604
+  } const seeded[] = {
+      {1, 482, 482, 320},     {7, 482, 482, 302},     {99, 483, 482, 402},
+      {2024, 506, 506, 78},   {31337, 496, 496, 143}, {65535, 546, 546, 409},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.formatIndex);
     StartDisplay(1024, 768, 32, {c.format});
@@ -23,28 +34,12 @@ TEST_F(FittingPlacement, AutoOnA1024By768Screen) {
     AddPicture("p.bmp", 300, 200);
     settings_.position = engine::kPositionAuto;
     CWallpaper& w = MakeWallpaper();
-    bool sawOdd = false;
-    for (unsigned seed : {1u, 7u, 99u, 2024u, 31337u, 65535u}) {
-      crt::srand(seed);
-      const int r1 = crt::rand();
-      const int r2 = crt::rand();
-      const LONG x = static_cast<LONG>(transitions::AutoFittingX(r1, 1024, 300, c.formatIndex));
-      const LONG y = static_cast<LONG>(transitions::AutoFittingY(r2, 768, 200));
-      crt::srand(seed);
+    for (const Seeded& s : seeded) {
+      const LONG x = c.formatIndex >= 4 ? s.x24 : s.x32;
+      crt::srand(s.seed);
       ASSERT_TRUE(w.PresentCurrent(0));
-      EXPECT_EQ(placement_, (RECT{x, y, x + 300, y + 200})) << seed;
+      EXPECT_EQ(placement_, (RECT{x, s.y, x + 300, s.y + 200})) << s.seed;
       EXPECT_EQ(visible_, (RECT{0, 0, 300, 200}));
-      EXPECT_GE(x, 482);
-      EXPECT_LE(x, 602);
-      EXPECT_GE(y, 0);
-      EXPECT_LE(y, 568);
-      if (c.formatIndex >= 4) {
-        EXPECT_EQ(x % 2, 0);
-      }
-      sawOdd = sawOdd || (x % 2 == 1);
-    }
-    if (c.formatIndex == 0) {
-      EXPECT_TRUE(sawOdd) << "32-bit overlays keep odd columns";
     }
     const auto screen = Screen();
     EXPECT_EQ(screen.At(placement_.left, placement_.top), CoordinatePixel(0, 0));

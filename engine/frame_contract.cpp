@@ -10,6 +10,7 @@
 #include "display/picture_surface.h"
 #include "display/pixel_formats.h"
 #include "engine/wallpaper.h"
+#include "engine/wallpaper_section_scope.h"
 
 namespace {
 
@@ -91,9 +92,10 @@ std::unique_ptr<CPictureSurface> CWallpaper::CreateOldPictureCopy() {
 IDirectDraw7* CWallpaper::DirectDrawInterface() const { return directDraw ? directDraw->Interface() : nullptr; }
 
 void CWallpaper::ReleasePictureSurface() {
-  CPictureSurface* surface = pictureSurface;
-  pictureSurface = nullptr;
-  delete surface;
+  std::unique_ptr<CPictureSurface> released;
+  {
+    CriticalSectionScope lock(wallpaperLock);
+    released = std::move(pictureSurface);
+  }
+  // destroyed outside the lock
 }
-
-bool CWallpaper::EffectNotBuilt() { return false; }
