@@ -7,7 +7,7 @@
 bool CWallpaper::DrawMoveFrame(const RECT& source, LONG x, LONG y) {
   CriticalSectionScope displayLock(DisplayLock());
   if (!pictureSurface) return false;
-  return Copy(backBuffer, x, y, pictureSurface, source) && Flip();
+  return Copy(backBuffer, x, y, pictureSurface.get(), source) && Flip();
 }
 
 engine::MoveArea CWallpaper::MoveAreaNow() const {

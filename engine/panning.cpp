@@ -55,7 +55,7 @@ CWallpaper::PanOutcome CWallpaper::PanStep(LONG dx, LONG dy) {
       scrollX = x;
       scrollY = y;
       const RECT view{x, y, x + width, y + height};
-      if (Copy(backBuffer, 0, 0, pictureSurface, view) && Flip()) {
+      if (Copy(backBuffer, 0, 0, pictureSurface.get(), view) && Flip()) {
         *visiblePart = view;
         return PanOutcome::Moved;
       }
@@ -67,7 +67,7 @@ CWallpaper::PanOutcome CWallpaper::PanStep(LONG dx, LONG dy) {
       const LONG x = PannedX(oldX, dx);
       if (x == oldX) break;
       scrollX = x;
-      if (!Copy(backBuffer, 0, placement->top, pictureSurface, RECT{x, 0, x + width, ph})) {
+      if (!Copy(backBuffer, 0, placement->top, pictureSurface.get(), RECT{x, 0, x + width, ph})) {
         scrollX = oldX;
         return PanOutcome::Failed;
       }
@@ -84,7 +84,7 @@ CWallpaper::PanOutcome CWallpaper::PanStep(LONG dx, LONG dy) {
       const LONG y = PannedY(oldY, dy);
       if (y == oldY) break;
       scrollY = y;
-      if (Copy(backBuffer, placement->left, 0, pictureSurface, RECT{0, y, pw, y + height}) && Flip()) {
+      if (Copy(backBuffer, placement->left, 0, pictureSurface.get(), RECT{0, y, pw, y + height}) && Flip()) {
         visiblePart->top = y;
         visiblePart->bottom = y + height;
         return PanOutcome::Moved;
