@@ -95,7 +95,7 @@ class CMainDlg : public platform::user::Dialog {
   void CloseDesktopMutex();
   void CreateDesktopMutex();
 
-  // ---- Desktop integration, tray, input and commands (main_dlg_desktop_stubs.cpp) ------
+  // ---- Desktop integration, tray, input and commands (main_dlg_desktop.cpp) ------
   void SetWindowIcons();
   void AddTrayIcon();
   void RemoveTrayIcon();
@@ -125,8 +125,14 @@ class CMainDlg : public platform::user::Dialog {
   LRESULT OnTestMessage(WPARAM, LPARAM);
   LRESULT OnTimer(WPARAM id, LPARAM);
 
+  // The desktop's handlers (main_dlg_desktop.cpp), made at the start.
+  class DesktopPort;
+  struct Desktop;
+  Desktop& DesktopHandlers();
+
   CSettings& settings_;
   std::unique_ptr<CEngineRecord> engine_;
+  std::unique_ptr<Desktop> desktop_;  // defined in app/main_dlg_desktop.h
   // Fields written by the main thread and, in StopEngine and RestartEngine, by the wallpaper
   // watcher's thread.
   std::atomic<ShowState> state_{ShowState::Idle};
