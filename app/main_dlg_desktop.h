@@ -95,8 +95,12 @@ class CMainDlg::DesktopPort : public CDesktopPort {
 
 // Everything of the desktop the main window holds, made at its start.
 struct CMainDlg::Desktop {
-  Desktop(CMainDlg& window)
-      : port(window),
+  explicit Desktop(CMainDlg& window)
+      : session([&window] {
+          std::shared_ptr<CWallpaper> wallpaper = window.engine_->Wallpaper();
+          return wallpaper ? wallpaper->CurrentPicturePath().value_or("") : std::string();
+        }),
+        port(window),
         input(port, window.settings_, [&window] { window.OnOptions(); }),
         colour(port),
         tray(window.Handle()),
