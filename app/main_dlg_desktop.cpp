@@ -12,7 +12,7 @@
 #include "app/hook_watchdog.h"
 #include "app/messages.h"
 #include "app/main_dlg.h"
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "app/shell_events.h"
 #include "app/tray_commands.h"
 #include "app/tray_icon.h"
