@@ -10,6 +10,7 @@
 
 #include "app/engine_messages.h"
 #include "app/engine_record.h"
+#include "options/options_host.h"
 #include "platform/user/dialog.h"
 
 class CSettings;
@@ -30,7 +31,7 @@ inline constexpr const char* kNoDirectDrawText = "DirectX 7 or higher was needed
 inline constexpr const char* kNoOverlayText =
     "The software can not run at this computer. Maybe need the lastest driver for the display adapter.";
 
-class CMainDlg : public platform::user::Dialog {
+class CMainDlg : public platform::user::Dialog, public COptionsHost {
  public:
   explicit CMainDlg(CSettings& settings);
   ~CMainDlg() override;
@@ -53,6 +54,14 @@ class CMainDlg : public platform::user::Dialog {
   CEngineRecord& Engine() { return *engine_; }
   // Threads of the engine started and not yet ended (the wallpaper watcher included).
   int RunningThreads() const { return engine_ ? engine_->RunningThreads() : 0; }
+
+  // ---- What the options sheet acts on (main_dlg_options.cpp) ------------------------------
+  HWND MainWindow() const override { return Handle(); }
+  bool AutoMoveRunning() const override;
+  void ResumeAutoMoveOnce() override;
+  void ScanFolder(const char* folder) override;
+  std::atomic<bool>& OptionsOpen() override { return optionsOpen_; }
+  void AbortHeavyTransition() override;
 
  protected:
   BOOL OnInitDialog() override;

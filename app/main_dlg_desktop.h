@@ -10,6 +10,7 @@
 #include "app/desktop_session.h"
 #include "app/hook_watchdog.h"
 #include "app/main_dlg.h"
+#include "app/options_sheet_run.h"
 #include "app/tray_commands.h"
 #include "app/tray_icon.h"
 #include "app/wallpaper_watcher.h"
@@ -105,7 +106,10 @@ struct CMainDlg::Desktop {
         colour(port),
         tray(window.Handle()),
         commands(port, window.Handle()),
-        watchdog(window.Handle()) {}
+        watchdog(window.Handle()) {
+    commands.SetSheetFactory(
+        [&window](HWND) { return std::make_unique<COptionsSheetRunner>(window.settings_, window); });
+  }
   CDesktopSession session;
   DesktopPort port;
   CDesktopInput input;
