@@ -1,0 +1,8 @@
+#include "tests/app_engine/shell_access.h"
+
+#include "platform/shell/shell.h"
+
+namespace enginetest {
+bool TrayIconShown() { return !platform::shell::TrayIcons().empty(); }
+bool RestartDesktopShell() { return platform::shell::RestartShell(); }
+}  // namespace enginetest

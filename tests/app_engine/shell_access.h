@@ -1,0 +1,9 @@
+// The desktop shell as the scenarios see it, kept apart from the display headers.
+#pragma once
+
+namespace enginetest {
+// Whether the notification area shows at least one icon.
+bool TrayIconShown();
+// Ends the desktop shell and starts a new one; whether the new one runs.
+bool RestartDesktopShell();
+}  // namespace enginetest
