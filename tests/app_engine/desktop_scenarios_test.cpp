@@ -3,6 +3,8 @@
 // automatic movement, a shell restart, and Quit from a state and with the options sheet open.
 #include "app/desktop_input.h"
 #include "app/desktop_windows.h"
+#include "app/wallpaper_watcher.h"
+#include "options/disable_question_dlg.h"
 #include "platform/kernel/kernel.h"
 #include "platform/user/template_dialogs.h"
 #include "res/program_resources.h"
@@ -48,6 +50,14 @@ class DesktopScenario : public EngineScenario {
     PostMessage(Main().Handle(), g_msgQuorrelWheel, high, 0);
   }
   void Menu(WPARAM code) { PostMessage(Main().Handle(), g_msgQuorrelMenu, code, 0); }
+  // The open question: a dialog with its Yes button (the main window is a dialog too).
+  static HWND FindQuestion() {
+    for (HWND dialog = FindWindowEx(nullptr, nullptr, WC_DIALOG, nullptr); dialog;
+         dialog = FindWindowEx(nullptr, dialog, WC_DIALOG, nullptr)) {
+      if (GetDlgItem(dialog, kDisableQuestionYes)) return dialog;
+    }
+    return nullptr;
+  }
   // Until `shown` pictures have been shown and the show is at rest again.
   bool WaitForRestAfter(LONG shown) {
     return WaitUntil([&] { return Main().PicturesShown() >= shown && State() == ShowState::Idle; });
@@ -209,6 +219,36 @@ TEST_F(DesktopScenario, QuitFromEachState) {
   ASSERT_TRUE(WaitUntil([&] { return Main().OptionsOpen().load(); }, 10000)) << "the sheet opened";
   Quit();  // the sheet closes first, then the show ends
   EXPECT_FALSE(Main().OptionsOpen().load());
+}
+
+// Another wallpaper set while the show runs brings the question: Yes switches the show off,
+// No removes the other wallpaper and the show goes on.
+TEST_F(DesktopScenario, AnotherWallpaperBringsTheQuestion) {
+  AddFour();
+  for (int button : {kDisableQuestionYes, kDisableQuestionNo}) {
+    SCOPED_TRACE(button == kDisableQuestionYes ? "yes" : "no");
+    settings_.asked = false;
+    settings_.disableMe = false;
+    StartOnSecond();
+    ASSERT_TRUE(SetOtherWallpaper("/pictures/beach.png"));
+    HWND question = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (question = FindQuestion()) != nullptr; }, 10000));
+    PostMessage(question, WM_COMMAND, static_cast<WPARAM>(button),
+                reinterpret_cast<LPARAM>(GetDlgItem(question, button)));
+    if (button == kDisableQuestionYes) {
+      EXPECT_TRUE(WaitUntil([&] { return Main().Engine().stopFlag.load() && !Wallpaper(); }, 10000))
+          << "the show is switched off";
+      EXPECT_TRUE(HasOtherWallpaper()) << "the other wallpaper stays";
+    } else {
+      EXPECT_TRUE(WaitUntil([] { return !HasOtherWallpaper(); }, 10000)) << "the other wallpaper is removed";
+      EXPECT_FALSE(Main().Engine().stopFlag.load());
+      const LONG shown = Main().PicturesShown();
+      Wheel(-120);
+      EXPECT_TRUE(WaitForRestAfter(shown + 1)) << "the show goes on";
+    }
+    Quit();
+    SetOtherWallpaper("");
+  }
 }
 
 }  // namespace

@@ -5,4 +5,5 @@
 namespace enginetest {
 bool TrayIconShown() { return !platform::shell::TrayIcons().empty(); }
 bool RestartDesktopShell() { return platform::shell::RestartShell(); }
+bool SetOtherWallpaper(const char* path) { return platform::shell::SetDesktopWallpaper(path); }
 }  // namespace enginetest
