@@ -24,7 +24,11 @@ CTransitionType::CTransitionType(CSettings& settings) : Dialog(res::kTransitionP
   BindMessageMap(kMessageMap);
 }
 
-CTransitionType::~CTransitionType() = default;
+// The demo threads were told to end when the window went; a page is not gone before they are
+// (bounded: a demo ends within a frame of its stop).
+CTransitionType::~CTransitionType() {
+  if (threads_.Started()) threads_.WaitUntilEnded(std::chrono::seconds(5));
+}
 
 HWND CTransitionType::List() const { return GetDlgItem(Handle(), res::kTransitionList); }
 

@@ -11,7 +11,9 @@
 
 #include "settings/settings.h"
 #include "options/main_options.h"
+#include "platform/desktop/desktop_backend.h"
 #include "platform/gui/gui_desktop.h"
+#include "platform/x11/x11_desktop.h"
 #include "platform/kernel/kernel.h"
 #include "platform/user/control_input.h"
 #include "platform/user/controls.h"
@@ -38,6 +40,11 @@ class XEnvironment : public ::testing::Environment {
   }
   void TearDown() override {
     platform::gui::StopGuiDesktop();
+    // The transition page's demo reaches the display through the desktop backend, whose
+    // threads keep talking to the server: they let go of it before the server goes.
+    if (auto x11 = std::dynamic_pointer_cast<platform::x11::X11Desktop>(platform::desktop::CurrentBackend())) {
+      x11->Close();
+    }
     StopXSession();
   }
 };
