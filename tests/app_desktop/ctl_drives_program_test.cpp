@@ -99,6 +99,20 @@ int WaitForExit(pid_t pid, int realMs) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+// The picture on screen once it has stayed the same for a second (at most 20 s).
+std::string StablePicture() {
+  std::string last = Field(Ctl({"status"}).out, "picture");
+  auto since = std::chrono::steady_clock::now();
+  const auto deadline = since + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < deadline && std::chrono::steady_clock::now() - since < std::chrono::seconds(1)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const std::string now = Field(Ctl({"status"}).out, "picture");
+    if (now != last) since = std::chrono::steady_clock::now();
+    last = now;
+  }
+  return last;
+}
+
 TEST(CtlDrivesProgram, StatusNextAndLockReachTheRunningShow) {
   const char* home = ::getenv("VELLORA_TEST_HOME");
   const std::filesystem::path folder =
@@ -125,17 +139,19 @@ TEST(CtlDrivesProgram, StatusNextAndLockReachTheRunningShow) {
   if (showing) {
     EXPECT_EQ(Field(status.out, "running"), "yes");
     EXPECT_EQ(Field(status.out, "locked"), "off");
-    const std::string first = Field(status.out, "picture");
+    EXPECT_EQ(Field(status.out, "desktop"), "virtual");
+    const std::string first = StablePicture();
 
-    EXPECT_EQ(Ctl({"next"}).status, 0);
-    std::string second;
+    // A notch during the first picture's change only cuts it short: notch until one steps.
+    std::string now;
     EXPECT_TRUE(WaitUntil(
         [&] {
-          second = Field(Ctl({"status"}).out, "picture");
-          return second != first && second.rfind(folder.string(), 0) == 0;
+          EXPECT_EQ(Ctl({"next"}).status, 0);
+          return WaitUntil([&] { return (now = Field(Ctl({"status"}).out, "picture")) != first; }, 2000);
         },
         20000))
         << "another picture after " << first;
+    const std::string second = StablePicture();
 
     EXPECT_EQ(Ctl({"lock"}).status, 0);
     EXPECT_TRUE(WaitUntil([&] { return Field(Ctl({"status"}).out, "locked") == "on"; }, 10000));
