@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "app/desktop_windows.h"
+#include "platform/desktop/desktop_backend.h"
 #include "platform/shell/shell.h"
 #include "platform/user/message_socket.h"
 
@@ -36,6 +37,7 @@ CDesktopSession::CDesktopSession(std::function<std::string()> currentPicture) {
   listening_ = platform::user::StartMessageListener(
       [currentPicture = std::move(currentPicture)](const std::string& topic) -> std::optional<std::string> {
         if (topic == "picture" && currentPicture) return currentPicture();
+        if (topic == "desktop") return platform::desktop::CurrentBackend()->Name();
         return std::nullopt;
       });
 }

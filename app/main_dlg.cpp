@@ -1,4 +1,5 @@
 #include "app/main_dlg.h"
+#include "app/main_dlg_desktop.h"
 
 #include "app/engine_workers.h"
 #include "app/main_app.h"

@@ -10,6 +10,7 @@
 
 #include "app/engine_messages.h"
 #include "app/engine_record.h"
+#include "options/options_host.h"
 #include "platform/user/dialog.h"
 
 class CSettings;
@@ -30,7 +31,7 @@ inline constexpr const char* kNoDirectDrawText = "DirectX 7 or higher was needed
 inline constexpr const char* kNoOverlayText =
     "The software can not run at this computer. Maybe need the lastest driver for the display adapter.";
 
-class CMainDlg : public platform::user::Dialog {
+class CMainDlg : public platform::user::Dialog, public COptionsHost {
  public:
   explicit CMainDlg(CSettings& settings);
   ~CMainDlg() override;
@@ -53,6 +54,14 @@ class CMainDlg : public platform::user::Dialog {
   CEngineRecord& Engine() { return *engine_; }
   // Threads of the engine started and not yet ended (the wallpaper watcher included).
   int RunningThreads() const { return engine_ ? engine_->RunningThreads() : 0; }
+
+  // ---- What the options sheet acts on (main_dlg_options.cpp) ------------------------------
+  HWND MainWindow() const override { return Handle(); }
+  bool AutoMoveRunning() const override;
+  void ResumeAutoMoveOnce() override;
+  void ScanFolder(const char* folder) override;
+  std::atomic<bool>& OptionsOpen() override { return optionsOpen_; }
+  void AbortHeavyTransition() override;
 
  protected:
   BOOL OnInitDialog() override;
@@ -95,7 +104,7 @@ class CMainDlg : public platform::user::Dialog {
   void CloseDesktopMutex();
   void CreateDesktopMutex();
 
-  // ---- Desktop integration, tray, input and commands (main_dlg_desktop_stubs.cpp) ------
+  // ---- Desktop integration, tray, input and commands (main_dlg_desktop.cpp) ------
   void SetWindowIcons();
   void AddTrayIcon();
   void RemoveTrayIcon();
@@ -125,8 +134,14 @@ class CMainDlg : public platform::user::Dialog {
   LRESULT OnTestMessage(WPARAM, LPARAM);
   LRESULT OnTimer(WPARAM id, LPARAM);
 
+  // The desktop's handlers (main_dlg_desktop.cpp), made at the start.
+  class DesktopPort;
+  struct Desktop;
+  Desktop& DesktopHandlers();
+
   CSettings& settings_;
   std::unique_ptr<CEngineRecord> engine_;
+  std::unique_ptr<Desktop> desktop_;  // defined in app/main_dlg_desktop.h
   // Fields written by the main thread and, in StopEngine and RestartEngine, by the wallpaper
   // watcher's thread.
   std::atomic<ShowState> state_{ShowState::Idle};

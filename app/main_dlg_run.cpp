@@ -6,10 +6,11 @@
 #include <thread>
 
 #include "app/main_dlg.h"
+#include "app/tray_commands.h"
 
 namespace {
 
-// Waits for SIGINT and SIGTERM on a thread of its own (the signals are blocked everywhere
+// Waits for SIGINT, SIGTERM and SIGHUP on a thread of its own (the signals are blocked everywhere
 // else) and asks the main window to quit; a second signal ends the program at once.
 class CQuitOnSignal {
  public:
@@ -17,6 +18,7 @@ class CQuitOnSignal {
     sigemptyset(&signals_);
     sigaddset(&signals_, SIGINT);
     sigaddset(&signals_, SIGTERM);
+    sigaddset(&signals_, SIGHUP);
     sigaddset(&signals_, kEndSignal);
     pthread_sigmask(SIG_BLOCK, &signals_, &previous_);
     waiter_ = std::thread([this] { Wait(); });
@@ -39,6 +41,7 @@ class CQuitOnSignal {
       if (sigwait(&signals_, &received) != 0 || received == kEndSignal) return;
       if (quitAsked) _exit(128 + received);
       quitAsked = true;
+      QuitWithoutPausesNext();
       if (HWND window = TheMainWindow()) PostMessage(window, WM_COMMAND, kCommandQuit, 0);
     }
   }

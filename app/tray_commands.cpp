@@ -26,7 +26,8 @@ std::vector<std::string> HelpCommand() {
 void CTrayCommands::OnOptions() {
   if (optionsOpen_) return;
   optionsOpen_ = true;
-  std::unique_ptr<COptionsSheetRun> sheet = OpenOptionsSheet(mainWindow_);
+  std::unique_ptr<COptionsSheetRun> sheet =
+      sheetFactory_ ? sheetFactory_(mainWindow_) : OpenOptionsSheet(mainWindow_);
   if (port_.HeavyTransition()) port_.RequestAbort();
   openSheet_ = sheet.get();
   sheet->Run();

@@ -29,6 +29,9 @@ class CTrayCommands {
   LONG CloseRequests() const { return closeRequests_.load(); }
   // The engine restarted: no sheet counts as open any more.
   void ForgetOptions() { optionsOpen_ = false; }
+  // The sheet Options runs; without one, the sheet the options port gives (main thread, before
+  // the first Options).
+  void SetSheetFactory(OptionsSheetFactory factory) { sheetFactory_ = std::move(factory); }
 
  private:
   void WakeWorkers();
@@ -38,6 +41,7 @@ class CTrayCommands {
   std::atomic<bool> optionsOpen_{false};
   std::atomic<bool> quitAfterOptions_{false};
   std::atomic<LONG> closeRequests_{0};
+  OptionsSheetFactory sheetFactory_;  // main thread only
   COptionsSheetRun* openSheet_ = nullptr;  // main thread only; the sheet while its run lasts
 };
 

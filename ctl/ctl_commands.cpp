@@ -63,7 +63,7 @@ void PrintHelp(std::ostream& out) {
   }
   out << "  next             the next picture (one wheel notch down)\n"
          "  previous         the previous picture (one wheel notch up)\n"
-         "  status           whether a show runs, its options and the current picture\n\n"
+         "  status           whether a show runs, its options, the current picture and its desktop\n\n"
          "Settings (changing them only while no show runs):\n"
          "  get NAME         print one setting\n"
          "  set NAME VALUE   store one setting\n"
@@ -100,6 +100,10 @@ int Status(std::ostream& out, std::ostream& error) {
   std::string reason;
   std::optional<std::string> picture = platform::user::QueryListener("picture", &reason);
   out << "picture: " << (picture ? *picture : "(unknown: " + reason + ")") << "\n";
+  // A show from before the question existed does not answer it: the line is left out.
+  if (std::optional<std::string> desktop = platform::user::QueryListener("desktop", &reason)) {
+    out << "desktop: " << *desktop << "\n";
+  }
   return kDone;
 }
 

@@ -33,6 +33,8 @@ class CDisplayDevice {
   COLORREF KeyColour() const { return keyColour_; }
   // COLOR_BACKGROUND as it was before the device changed it, as 0x00RRGGBB.
   DWORD UserColour() const { return userColour_; }
+  // The user picked another desktop colour while the show runs (same byte order as UserColour).
+  void SetUserColour(DWORD colour) { userColour_ = colour; }
   // The key colour as a pixel of the display mode: 0x00RRGGBB in 24- and 32-bit modes, the
   // display's own 5-6-5 or 5-5-5 layout in 16-bit modes.
   DWORD KeyPixel() const { return keyPixel_; }

@@ -1,6 +1,9 @@
 #include "options/transition_type.h"
 
 #include "settings/settings.h"
+#include "options/demo_dialog.h"
+#include "options/demo_threads.h"
+#include "options/demo_transition.h"
 #include "options/main_options.h"
 #include "platform/user/controls.h"
 #include "res/resource_ids.h"
@@ -8,16 +11,6 @@
 
 using platform::user::MapCommand;
 using platform::user::MapMessage;
-
-namespace {
-
-// The demo's thread messages and the controller thread that takes them (0 while no demo
-// runs: the posts then go nowhere).
-constexpr UINT MSG_DEMO_RUN = WM_USER + 40;
-constexpr UINT MSG_DEMO_QUIT = WM_USER + 43;
-DWORD g_demoControllerThread = 0;
-
-}  // namespace
 
 const platform::user::MessageMap<CTransitionType> CTransitionType::kMessageMap = {
     MapCommand(res::kTransitionList, LBN_SELCHANGE, &CTransitionType::OnSelectionChanged),
@@ -31,7 +24,11 @@ CTransitionType::CTransitionType(CSettings& settings) : Dialog(res::kTransitionP
   BindMessageMap(kMessageMap);
 }
 
-CTransitionType::~CTransitionType() = default;
+// The demo threads were told to end when the window went; a page is not gone before they are
+// (bounded: a demo ends within a frame of its stop).
+CTransitionType::~CTransitionType() {
+  if (threads_.Started()) threads_.WaitUntilEnded(std::chrono::seconds(5));
+}
 
 HWND CTransitionType::List() const { return GetDlgItem(Handle(), res::kTransitionList); }
 
@@ -49,11 +46,10 @@ BOOL CTransitionType::OnInitDialog() {
     const auto item = static_cast<WPARAM>(static_cast<std::uint32_t>(settings_.transitionList[i].Get()) - 1u);
     ::SendMessage(list, CLB_SETCHECK, item, 1);
   }
-  demoWindow_ = std::make_unique<platform::user::Dialog>(res::kDemoWindow);
-  if (demoWindow_->Create(Handle())) {
-    MoveWindow(demoWindow_->Handle(), kDemoPlace.left, kDemoPlace.top, kDemoPlace.right - kDemoPlace.left,
-               kDemoPlace.bottom - kDemoPlace.top, TRUE);
-    ShowWindow(demoWindow_->Handle(), SW_SHOW);
+  demoWindow_ = std::make_unique<CDemoDlg>();
+  if (demoWindow_->CreateOnPage(Handle())) {
+    runner_ = demoWindow_->MakeRunner();
+    threads_ = StartDemoThreads(runner_);
   }
   UpdateData(FALSE);
   return TRUE;
@@ -70,8 +66,9 @@ std::vector<bool> CTransitionType::TickedStates() const {
 void CTransitionType::OnSelectionChanged() {
   if (CMainOptions* sheet = TheOpenOptionsSheet()) sheet->EnableApply();
   currentIndex_ = static_cast<int>(::SendMessage(List(), LB_GETCURSEL, 0, 0));
-  if (g_demoControllerThread) {
-    PostThreadMessage(g_demoControllerThread, MSG_DEMO_RUN, static_cast<WPARAM>(static_cast<INT_PTR>(currentIndex_)), 0);
+  if (runner_) {
+    runner_->currentIndex = currentIndex_;
+    PostDemoRun(currentIndex_);
   }
 }
 
@@ -83,6 +80,7 @@ void CTransitionType::CheckAll(int check) {
 }
 
 LRESULT CTransitionType::OnDestroy(WPARAM wParam, LPARAM lParam) {
-  if (g_demoControllerThread) PostThreadMessage(g_demoControllerThread, MSG_DEMO_QUIT, 0, 0);
+  // A demo still running finishes on the buffers the worker holds through the runner.
+  if (threads_.Started()) PostDemoQuit();
   return DefaultProc(WM_DESTROY, wParam, lParam);
 }

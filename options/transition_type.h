@@ -5,9 +5,12 @@
 #include <memory>
 #include <vector>
 
+#include "options/demo_threads.h"
 #include "platform/user/dialog.h"
 
 class CSettings;
+class CDemoDlg;
+class CDemoTransition;
 
 class CTransitionType : public platform::user::Dialog {
  public:
@@ -36,8 +39,11 @@ class CTransitionType : public platform::user::Dialog {
   HWND List() const;
 
   CSettings& settings_;
-  // The demo's window; the demo renderer draws into it.
-  std::unique_ptr<platform::user::Dialog> demoWindow_;
+  // The demo's window, the runner on its buffers and the pair of demo threads (none when the
+  // window could not be made).
+  std::unique_ptr<CDemoDlg> demoWindow_;
+  std::shared_ptr<CDemoTransition> runner_;
+  DemoThreads threads_;
   int currentIndex_ = -1;
 
   static const platform::user::MessageMap<CTransitionType> kMessageMap;
