@@ -119,7 +119,7 @@ TEST(CtlDrivesProgram, StatusNextAndLockReachTheRunningShow) {
       std::filesystem::path(home ? home : "/tmp") / ("ctl-show-" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
   for (const char* name : {"a.bmp", "b.bmp", "c.bmp"}) {
-    wallpapertest::WriteBmp(folder / name, 40, 30, [](int, int) { return RGB(90, 30, 160); });
+    wallpapertest::WriteBmp24(folder / name, 40, 30, [](int, int) { return RGB(90, 30, 160); });
   }
   ASSERT_TRUE(CSettings::WriteSettingString(settings_names::kFolder, folder.c_str()));
   ASSERT_TRUE(CSettings::WriteSettingDword(settings_names::kInterval, 5));

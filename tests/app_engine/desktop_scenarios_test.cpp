@@ -160,7 +160,7 @@ TEST_F(DesktopScenario, FitFullSizeAndStartAutoMove) {
 // Losing the focus freezes a movement until the focus comes back, unless Always Active is on.
 TEST_F(DesktopScenario, FocusFreezesAMovementUnlessAlwaysActive) {
   settings_.autoMove = true;
-  wallpapertest::WriteBmp(folder_ / "large.bmp", 300, 200, wallpapertest::CoordinateColour);
+  wallpapertest::WriteBmp24(folder_ / "large.bmp", 300, 200, wallpapertest::CoordinateColour);
   AddSolidPicture("small.bmp", 40, 30, kBlue);
   for (bool alwaysActive : {false, true}) {
     SCOPED_TRACE(alwaysActive ? "always active" : "not always active");
@@ -207,7 +207,7 @@ TEST_F(DesktopScenario, QuitFromEachState) {
   Quit();  // at rest
 
   settings_.autoMove = true;
-  wallpapertest::WriteBmp(folder_ / "large.bmp", 300, 200, wallpapertest::CoordinateColour);
+  wallpapertest::WriteBmp24(folder_ / "large.bmp", 300, 200, wallpapertest::CoordinateColour);
   CSettings::WriteSettingDword(settings_names::kPictureIndex, static_cast<DWORD>(IndexOf(ListOrder(), "large.bmp")));
   Start();
   ASSERT_TRUE(WaitForState(ShowState::AutoMoving));

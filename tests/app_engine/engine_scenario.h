@@ -98,7 +98,7 @@ class EngineScenario : public ::testing::Test {
   }
 
   void AddSolidPicture(const std::string& name, int width, int height, COLORREF colour) {
-    wallpapertest::WriteBmp(folder_ / name, width, height, [colour](int, int) { return colour; });
+    wallpapertest::WriteBmp24(folder_ / name, width, height, [colour](int, int) { return colour; });
   }
   void AddBrokenPicture(const std::string& name) {
     std::ofstream(folder_ / name, std::ios::binary) << "not a picture at all";

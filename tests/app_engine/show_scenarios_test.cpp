@@ -153,7 +153,7 @@ TEST_F(Show, TwoFailedFilesLeadToTheIdleWatch) {
 TEST_F(Show, AnOversizedPictureToursUntilTheIntervalEnds) {
   settings_.autoMove = true;
   settings_.interval = 2;
-  wallpapertest::WriteBmp(folder_ / "large.bmp", 300, 200, wallpapertest::CoordinateColour);
+  wallpapertest::WriteBmp24(folder_ / "large.bmp", 300, 200, wallpapertest::CoordinateColour);
   AddSolidPicture("small.bmp", 40, 30, kBlue);
   const auto order = ListOrder();
   for (DWORD transition : {0u, 1u, 5u, 35u}) {  // none, sliding from the left, fade-in, left fog
@@ -187,7 +187,7 @@ TEST_F(Show, AnOversizedPictureToursUntilTheIntervalEnds) {
 TEST_F(Show, AMovementNobodyWokeIsNotInterrupted) {
   settings_.autoMove = true;
   settings_.interval = 2;
-  wallpapertest::WriteBmp(folder_ / "large.bmp", 300, 200, wallpapertest::CoordinateColour);
+  wallpapertest::WriteBmp24(folder_ / "large.bmp", 300, 200, wallpapertest::CoordinateColour);
   AddSolidPicture("small.bmp", 40, 30, kBlue);
   const auto order = ListOrder();
   CSettings::WriteSettingDword(settings_names::kPictureIndex, static_cast<DWORD>(IndexOf(order, "large.bmp")));
@@ -202,7 +202,7 @@ TEST_F(Show, ARedrawDuringTheMovementEndsIt) {
   settings_.autoMove = true;
   settings_.interval = 1;
   settings_.intervalUnit = 2;  // an hour: only the redraw can end the movement
-  wallpapertest::WriteBmp(folder_ / "large.bmp", 300, 200, wallpapertest::CoordinateColour);
+  wallpapertest::WriteBmp24(folder_ / "large.bmp", 300, 200, wallpapertest::CoordinateColour);
   AddSolidPicture("small.bmp", 40, 30, kBlue);
   const auto order = ListOrder();
   const int large = IndexOf(order, "large.bmp");
