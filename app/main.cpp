@@ -1,4 +1,6 @@
 // Vellora: the desktop picture show.
+#include <signal.h>
+
 #include <clocale>
 
 #include "app/main_app.h"
@@ -12,6 +14,15 @@
 
 int main() {
   std::setlocale(LC_ALL, "");  // picture names are read in the user's own encoding
+  // Interrupt, termination and hang-up become Quit on the main window's signal thread. They are
+  // blocked before any thread exists, so that every thread the platform and the toolkit start
+  // inherits the block and the signals wait for that thread instead of ending the program.
+  sigset_t quitSignals;
+  sigemptyset(&quitSignals);
+  sigaddset(&quitSignals, SIGINT);
+  sigaddset(&quitSignals, SIGTERM);
+  sigaddset(&quitSignals, SIGHUP);
+  pthread_sigmask(SIG_BLOCK, &quitSignals, nullptr);
   // The platform first, so it goes last: the application object and its settings (which close
   // their published mutexes) are gone before the platform's tables.
   platform::process::PlatformProcess platform;

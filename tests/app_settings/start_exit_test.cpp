@@ -29,7 +29,8 @@ std::string ReadWhole(const std::string& path) {
 }
 
 // Runs the program with the test's environment (private configuration and runtime folders, the
-// virtual desktop), its standard error into `errorPath`. Answers the wait status; -1 when it
+// virtual desktop), its standard error into `errorPath`, lets the show run for three seconds and
+// asks it to end with SIGTERM, as a desktop session does. Answers the wait status; -1 when it
 // could not be started or did not end within a minute (it is then killed).
 int RunProgram(const std::string& program, const std::string& errorPath) {
   posix_spawn_file_actions_t actions;
@@ -40,6 +41,8 @@ int RunProgram(const std::string& program, const std::string& errorPath) {
   const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) return -1;
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  ::kill(child, SIGTERM);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
   int status = 0;
   while (::waitpid(child, &status, WNOHANG) == 0) {
