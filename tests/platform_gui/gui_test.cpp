@@ -18,6 +18,7 @@
 #include "platform/user/data_exchange.h"
 #include "platform/user/queue_integration.h"
 #include "platform/desktop/desktop_backend.h"
+#include "platform/x11/x11_desktop.h"
 #include "platform/user/window_pixels.h"
 #include "res/program_resources.h"
 #include "tests/app_settings/stored_values.h"
@@ -41,6 +42,10 @@ class XEnvironment : public ::testing::Environment {
     platform::gui::StopGuiDesktop();
     // The X11 desktop chosen for the display keeps a connection and an event thread: let them go
     // before the server does, or the toolkit's I/O error handler ends the program.
+    // The transition page's demo holds it too, so it is closed, not only let go.
+    if (auto x11 = std::dynamic_pointer_cast<platform::x11::X11Desktop>(platform::desktop::CurrentBackend())) {
+      x11->Close();
+    }
     setenv("VELLORA_DESKTOP", "virtual", 1);
     platform::desktop::InstallBackend(nullptr);
     StopXSession();
