@@ -12,12 +12,14 @@
 #include "settings/settings.h"
 #include "options/main_options.h"
 #include "platform/gui/gui_desktop.h"
+#include "platform/desktop/desktop_backend.h"
 #include "platform/kernel/kernel.h"
 #include "platform/user/control_input.h"
 #include "platform/user/controls.h"
 #include "platform/user/data_exchange.h"
 #include "platform/user/queue_integration.h"
 #include "platform/user/window_pixels.h"
+#include "platform/x11/x11_desktop.h"
 #include "res/program_resources.h"
 #include "tests/app_settings/stored_values.h"
 #include "tests/platform_gui/x_session.h"
@@ -38,6 +40,12 @@ class XEnvironment : public ::testing::Environment {
   }
   void TearDown() override {
     platform::gui::StopGuiDesktop();
+    // The X11 desktop chosen at start talks to this server from its own thread: it closes
+    // before the server ends, or that thread meets a lost connection and the toolkit's
+    // handler ends the process.
+    if (auto x11 = std::dynamic_pointer_cast<platform::x11::X11Desktop>(platform::desktop::CurrentBackend())) {
+      x11->Close();
+    }
     StopXSession();
   }
 };
