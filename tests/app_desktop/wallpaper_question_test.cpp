@@ -158,10 +158,11 @@ TEST_F(Question, ItIsCentredOnTheScreen) {
 
 // ---- The watcher ----
 
+// Counted on the watcher's thread, read on the test's.
 struct WatcherLog {
-  int stops = 0;
-  int restarts = 0;
-  int questions = 0;
+  std::atomic<int> stops = 0;
+  std::atomic<int> restarts = 0;
+  std::atomic<int> questions = 0;
 };
 
 class Watcher : public Question {
