@@ -67,11 +67,28 @@ bool LooksLikeWmf(const std::uint8_t* data, std::size_t size) {
   return (type == 1 || type == 2) && headerWords == 9 && (version == 0x0100 || version == 0x0300);
 }
 
+// libwmf sizes its record buffer from the header's largest-record field alone, so a 30-byte file
+// can ask it for gigabytes: no record can be longer than the file that holds it.
+static bool HeaderFitsTheFile(const std::uint8_t* data, std::size_t size) {
+  static constexpr std::uint8_t kPlaceable[] = {0xD7, 0xCD, 0xC6, 0x9A};
+  const std::size_t header = (size >= 22 && std::memcmp(data, kPlaceable, sizeof kPlaceable) == 0) ? 22 : 0;
+  if (size < header + 18) return false;
+  const std::uint8_t* field = data + header + 12;  // the largest record, in 16-bit words
+  const std::uint64_t largestRecordWords = static_cast<std::uint64_t>(field[0]) | (static_cast<std::uint64_t>(field[1]) << 8) |
+                                           (static_cast<std::uint64_t>(field[2]) << 16) |
+                                           (static_cast<std::uint64_t>(field[3]) << 24);
+  return largestRecordWords * 2 <= size;
+}
+
 bool DecodeWmf(const std::uint8_t* data, std::size_t size, DecodedImage& out, std::string& error) {
   DecodeBudgetScope budgetScope;
   DecodeBudget& budget = budgetScope.Budget();
   if (!data || !LooksLikeWmf(data, size) || size > static_cast<std::size_t>(LONG_MAX)) {
     error = "not a metafile";
+    return false;
+  }
+  if (!HeaderFitsTheFile(data, size)) {
+    error = "bad metafile";
     return false;
   }
   std::lock_guard<std::mutex> lock(g_libwmfLock);

@@ -52,5 +52,21 @@ TEST(WmfDecoder, BrokenMetafilesFail) {
   }
 }
 
+// A header whose largest record is longer than the whole file is refused before libwmf sizes a
+// buffer from it (a 40-byte file once asked it for 3 GB).
+TEST(WmfDecoder, LargestRecordLongerThanTheFileIsRefused) {
+  Bytes wmf = PlaceableTwoHalvesWmf();
+  // The standard header follows the 22-byte placeable one; its largest-record field (16-bit
+  // words) sits 12 bytes into it.
+  wmf[22 + 12] = 0x00;
+  wmf[22 + 13] = 0x00;
+  wmf[22 + 14] = 0x00;
+  wmf[22 + 15] = 0x60;
+  DecodedImage image;
+  std::string error;
+  EXPECT_FALSE(DecodeWmf(wmf.data(), wmf.size(), image, error));
+  EXPECT_EQ(error, "bad metafile");
+}
+
 }  // namespace
 }  // namespace imaging_test
