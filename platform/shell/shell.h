@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/guid.h"
 #include "platform/user/user.h"
 
 namespace platform::shell {
@@ -119,14 +120,6 @@ constexpr DWORD SSF_DESKTOPHTML = 0x00000200;
 // Fills the flags the mask asks for. The desktop here never shows HTML.
 void SHGetSettings(SHELLFLAGSTATE* state, DWORD mask);
 
-struct GUID {
-  DWORD Data1;
-  WORD Data2;
-  WORD Data3;
-  BYTE Data4[8];
-};
-using CLSID = GUID;
-using IID = GUID;
 constexpr DWORD CLSCTX_INPROC_SERVER = 0x1;
 constexpr HRESULT REGDB_E_CLASSNOTREG = static_cast<HRESULT>(0x80040154u);
 constexpr DWORD AD_APPLY_ALL = 0x7;
