@@ -64,7 +64,12 @@ void CxImage::Destroy() {
   type_ = PictureFormat::Unknown;
   width_ = height_ = 0;
   pixels_ = DecodedImage{};
+  DropPending();
+}
+
+void CxImage::DropPending() {
   pending_ = PictureBytes{};
+  pendingFile_.Close();
 }
 
 bool CxImage::Fail(std::string reason) {
@@ -84,9 +89,22 @@ bool CxImage::FailDecode(std::string reason, const platform::imaging::DecodeBudg
 bool CxImage::Load(const char* path) {
   source_ = path ? path : "";
   platform::imaging::DecodeBudgetScope budgetScope;
-  PictureBytes bytes;
+  platform::imaging::PictureFile file;
   std::string error;
-  if (!platform::imaging::ReadPictureFile(path, bytes, error)) return FailDecode(std::move(error), budgetScope.Budget());
+  if (!file.Open(path, error)) return FailDecode(std::move(error), budgetScope.Budget());
+  if (file.Format() == PictureFormat::Jpeg) {
+    Destroy();
+    platform::imaging::JpegInfo info;
+    if (!platform::imaging::ReadJpegInfo(file, info, error)) return FailDecode(std::move(error), budgetScope.Budget());
+    type_ = PictureFormat::Jpeg;
+    width_ = info.width;
+    height_ = info.height;
+    pendingFile_ = std::move(file);
+    error_.clear();
+    return true;
+  }
+  PictureBytes bytes;
+  if (!file.ReadWhole(bytes, error)) return FailDecode(std::move(error), budgetScope.Budget());
   return DecodeBytes(std::move(bytes));
 }
 
@@ -150,7 +168,9 @@ bool CxImage::DecodePendingInto(long targetWidth, long targetHeight, platform::i
       const int reduction = platform::imaging::ChooseJpegReduction(
           width_, height_, static_cast<int>(std::min<long>(targetWidth, INT_MAX)),
           static_cast<int>(std::min<long>(targetHeight, INT_MAX)));
-      decoded = platform::imaging::DecodeJpegRows(pending_.data(), pending_.size(), reduction, sink, error);
+      decoded = pendingFile_.IsOpen()
+                    ? platform::imaging::DecodeJpegRows(pendingFile_, reduction, sink, error)
+                    : platform::imaging::DecodeJpegRows(pending_.data(), pending_.size(), reduction, sink, error);
     } else {
       decoded = platform::imaging::DecodePngRows(pending_.data(), pending_.size(), sink, error);
     }
@@ -166,7 +186,7 @@ bool CxImage::DecodePendingWhole() {
   DecodedImage image;
   if (!sink.Finish(image) || image.width != width_ || image.height != height_) return Fail("picture rows missing");
   pixels_ = std::move(image);
-  pending_ = PictureBytes{};
+  DropPending();
   return true;
 }
 
@@ -218,7 +238,7 @@ bool CxImage::Resample(long newWidth, long newHeight, int mode) {
     return false;
   }
   pixels_ = std::move(result);
-  pending_ = PictureBytes{};
+  DropPending();
   width_ = pixels_.width;
   height_ = pixels_.height;
   error_.clear();
