@@ -273,13 +273,18 @@ bool HasEndMarker(const JpegStream& stream, std::uint64_t from) {
     }
     return false;
   }
-  std::uint8_t piece[4096];
+  // The first piece is small: most files end with the marker itself.
+  std::size_t pieceBytes = 4096;
+  const auto piece = std::make_unique_for_overwrite<std::uint8_t[]>(kFileChunkBytes);
+  DecodeBudget& budget = CurrentDecodeBudget();
   std::uint64_t end = stream.file->Size();
   bool followedByD9 = false;  // the byte after the piece being searched is D9
   while (end > from) {
-    const std::uint64_t begin = end - std::min<std::uint64_t>(end - from, sizeof piece);
+    if (budget.OutOfTime()) return false;
+    const std::uint64_t begin = end - std::min<std::uint64_t>(end - from, pieceBytes);
     const auto count = static_cast<std::size_t>(end - begin);
-    if (stream.file->ReadAt(piece, count, begin) != static_cast<long long>(count)) return false;
+    if (stream.file->ReadAt(piece.get(), count, begin) != static_cast<long long>(count)) return false;
+    pieceBytes = kFileChunkBytes;
     for (std::size_t i = count; i-- > 0;) {
       if (piece[i] == 0xFF && followedByD9) return true;
       followedByD9 = piece[i] == 0xD9;
@@ -309,6 +314,13 @@ bool ReadStreamInfo(const JpegStream& stream, JpegInfo& info, std::string& error
     return false;
   }
   DecodeBudgetScope budgetScope;
+  // The end marker is looked for from the end of the file backwards: a file larger than the
+  // memory budget is refused before that, as it is when its bytes are held in memory.
+  if (stream.file && stream.file->Size() > budgetScope.Budget().Remaining()) {
+    budgetScope.Budget().MarkOverMemory();
+    error = budgetScope.Budget().Reason();
+    return false;
+  }
   Decompressor decompressor(budgetScope.Budget());
   if (!decompressor.ReadHeader(stream)) {
     error = Reason("bad JPEG header", decompressor);
@@ -326,7 +338,7 @@ bool ReadStreamInfo(const JpegStream& stream, JpegInfo& info, std::string& error
     return false;
   }
   if (!HasEndMarker(stream, decompressor.StreamPosition(stream))) {
-    error = "JPEG data ends early";
+    error = budgetScope.Budget().Exceeded() ? budgetScope.Budget().Reason() : "JPEG data ends early";
     return false;
   }
   info.width = static_cast<int>(cinfo.image_width);
