@@ -28,6 +28,10 @@ platform::gdi::AlphaMode AlphaModeOf(bool hasAlpha) {
   return hasAlpha ? platform::gdi::AlphaMode::Blend : platform::gdi::AlphaMode::Ignore;
 }
 
+// A copy of a loaded picture whose file could not be opened again for it has neither pixels nor
+// a stream to decode.
+constexpr const char* kNoPixels = "the picture's file could not be kept open";
+
 int ClampToInt(long value) { return static_cast<int>(std::clamp<long>(value, INT_MIN, INT_MAX)); }
 
 // The part of [position, position + extent) inside [0, limit), relative to position.
@@ -195,6 +199,7 @@ bool CxImage::ResampleInto(int targetWidth, int targetHeight, int windowX, int w
   const platform::imaging::ResampleWindow window{windowX, windowY, windowWidth, windowHeight};
   const long pitch = static_cast<long>(windowWidth) * 4;
   if (!Pending()) {
+    if (pixels_.bgra.empty()) return Fail(kNoPixels);
     platform::imaging::ResampleBgra({pixels_.bgra.data(), pixels_.width, pixels_.height, pixels_.width * 4L},
                                     targetWidth, targetHeight, window, out, pitch);
     hasAlpha = pixels_.hasAlpha;
@@ -248,6 +253,7 @@ bool CxImage::Resample(long newWidth, long newHeight, int mode) {
 bool CxImage::Draw(HDC dc, long x, long y) {
   if (!IsValid()) return false;
   if (Pending() && !DecodePendingWhole()) return false;
+  if (pixels_.bgra.empty()) return Fail(kNoPixels);
   return platform::gdi::DrawBgraPixels(dc, ClampToInt(x), ClampToInt(y),
                                        PixelsOf(pixels_.bgra.data(), pixels_.width, pixels_.height),
                                        AlphaModeOf(pixels_.hasAlpha));
