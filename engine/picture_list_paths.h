@@ -55,7 +55,8 @@ class CPictureListPaths {
   void NewBlock(std::size_t needed) {
     const std::size_t grown = blocks_.empty() ? kFirstBlockBytes : std::min(2 * blocks_.back().size, kLargestBlockBytes);
     const std::size_t size = std::max(grown, needed);
-    blocks_.reserve(blocks_.size() + 1);  // so that the push below cannot lose the block
+    // Room first, so that the push below cannot fail and lose the block.
+    if (blocks_.size() == blocks_.capacity()) blocks_.reserve(2 * blocks_.size() + 8);
     void* bytes = platform::gdi::AllocateBlock(size);
     if (!bytes) throw std::bad_alloc();
     blocks_.push_back(Block{static_cast<char*>(bytes), size});
