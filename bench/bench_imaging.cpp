@@ -5,7 +5,8 @@
 // to the targets:
 //   JPEG load-and-fit no slower than djpeg's full decode;
 //   JPEG load-and-fit as a whole process (this program started again to load and fit the file
-//   once) within 1.1 x djpeg -scale 1/2 (the same DCT reduction), in wall and in CPU time;
+//   once) within 1.1 x djpeg -scale 1/2 (the same DCT reduction, both with libjpeg's default
+//   DCT method), in wall and in CPU time, also measured taking turns with djpeg;
 //   PNG load-and-fit within 1.2 x ImageMagick's decode.
 // Options: --picture-dir=DIR keeps the generated pictures there (default: a temporary folder,
 // removed at the end). VELLORA_BENCH_CONVERT names ImageMagick's convert.
@@ -16,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -121,14 +123,20 @@ std::pair<long, long> FitToScreen(long width, long height) {
   return {kScreenHeight * width / height, kScreenHeight};
 }
 
-bool RunCommand(const std::vector<std::string>& arguments) {
+// Runs a command to its end; its CPU time (user and system, seconds) goes to *cpuSeconds.
+bool RunCommand(const std::vector<std::string>& arguments, double* cpuSeconds = nullptr) {
   std::vector<char*> argv;
   for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   pid_t child = 0;
   if (posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
   int status = 0;
-  if (waitpid(child, &status, 0) != child) return false;
+  rusage usage{};
+  if (wait4(child, &status, 0, &usage) != child) return false;
+  if (cpuSeconds) {
+    *cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                  static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  }
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
@@ -199,6 +207,36 @@ void BM_ImageMagickJpegResizeToldTheSize(benchmark::State& state) {
   Command(state, {ConvertProgram(), "-define", "jpeg:size=1920x1080", g_files.jpeg, "-resize", "1920x1080",
                   g_files.output});
 }
+// The load-and-fit process and djpeg -scale 1/2, taking turns within each iteration (who goes
+// first alternates), so that both see the same machine: the counters are each one's median CPU
+// time over the iterations, and their ratio.
+void BM_JpegProcessBesideDjpeg(benchmark::State& state) {
+  const std::vector<std::string> ours = {g_self, "--load-and-fit", g_files.jpeg};
+  const std::vector<std::string> djpeg = {"djpeg", "-scale", "1/2", "-outfile", "/dev/null", g_files.jpeg};
+  std::vector<double> oursCpu, djpegCpu;
+  bool oursFirst = true;
+  for (auto _ : state) {
+    double a = 0, b = 0;
+    const bool ran = oursFirst ? RunCommand(ours, &a) && RunCommand(djpeg, &b)
+                               : RunCommand(djpeg, &b) && RunCommand(ours, &a);
+    if (!ran) {
+      state.SkipWithError("a command failed");
+      return;
+    }
+    oursCpu.push_back(a * 1e3);
+    djpegCpu.push_back(b * 1e3);
+    oursFirst = !oursFirst;
+  }
+  auto median = [](std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+  };
+  state.counters["ours_cpu_ms"] = median(oursCpu);
+  state.counters["djpeg_cpu_ms"] = median(djpegCpu);
+  state.counters["ratio"] = median(oursCpu) / median(djpegCpu);
+}
+
 void BM_PngLoadAndFit(benchmark::State& state) { LoadAndFit(state, g_files.png); }
 void BM_ImageMagickPngDecode(benchmark::State& state) { Command(state, {ConvertProgram(), g_files.png, "null:"}); }
 
@@ -215,6 +253,12 @@ void Register() {
   add("BM_DjpegFullDecode", BM_DjpegFullDecode);
   add("BM_JpegLoadAndFitProcess", BM_JpegLoadAndFitProcess);
   add("BM_DjpegHalfScale", BM_DjpegHalfScale);
+  benchmark::RegisterBenchmark("BM_JpegProcessBesideDjpeg", BM_JpegProcessBesideDjpeg)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime()
+      ->Iterations(20)
+      ->Repetitions(3)
+      ->ReportAggregatesOnly(true);
   add("BM_ImageMagickJpegResize", BM_ImageMagickJpegResize);
   add("BM_ImageMagickJpegResizeToldTheSize", BM_ImageMagickJpegResizeToldTheSize);
   add("BM_PngLoadAndFit", BM_PngLoadAndFit);
@@ -228,8 +272,9 @@ class SummaryReporter : public benchmark::ConsoleReporter {
     for (const Run& run : runs) {
       if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" && !run.error_occurred) {
         medians[run.run_name.function_name] = run.GetAdjustedRealTime();
-        const auto cpu = run.counters.find("cpu_ms");
-        if (cpu != run.counters.end()) medians[run.run_name.function_name + " cpu"] = cpu->second;
+        for (const auto& [name, counter] : run.counters) {
+          medians[run.run_name.function_name + " " + name] = counter.value;
+        }
       }
     }
     ConsoleReporter::ReportRuns(runs);
@@ -298,8 +343,10 @@ int main(int argc, char** argv) {
   PrintRatio(reporter, "BM_JpegLoadAndFit", "BM_DjpegFullDecode", 1.0, "JPEG load-and-fit / djpeg full decode");
   PrintRatio(reporter, "BM_JpegLoadAndFitProcess", "BM_DjpegHalfScale", 1.1,
              "JPEG load-and-fit process / djpeg -scale 1/2 (wall)");
-  PrintRatio(reporter, "BM_JpegLoadAndFitProcess cpu", "BM_DjpegHalfScale cpu", 1.1,
+  PrintRatio(reporter, "BM_JpegLoadAndFitProcess cpu_ms", "BM_DjpegHalfScale cpu_ms", 1.1,
              "JPEG load-and-fit process / djpeg -scale 1/2 (CPU)");
+  PrintRatio(reporter, "BM_JpegProcessBesideDjpeg ours_cpu_ms", "BM_JpegProcessBesideDjpeg djpeg_cpu_ms", 1.1,
+             "the same, taking turns (CPU)");
   PrintRatio(reporter, "BM_JpegLoadAndFit", "BM_ImageMagickJpegResize", 1.0, "JPEG load-and-fit / ImageMagick resize");
   PrintRatio(reporter, "BM_PngLoadAndFit", "BM_ImageMagickPngDecode", 1.2, "PNG load-and-fit / ImageMagick decode");
   benchmark::Shutdown();

@@ -1,7 +1,9 @@
 // Rebuilding the picture list from large trees: 10 000, 100 000 and 1 000 000 empty picture
 // files in nested folders under /tmp, listed By Name and in Random order. Each tree is made at
 // its first use and removed at the end. The scan should grow in proportion to the count.
-// Options: --sizes=10000,100000 limits the trees made (default: all three).
+// Options: --sizes=10000,100000 limits the trees made (default: all three); --trees=DIR makes
+// the trees in DIR and keeps them for the next run (the scans then read a warm folder cache
+// at once).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -40,6 +42,8 @@ const std::string& TreeOf(long count) {
   auto found = g_trees.find(count);
   if (found != g_trees.end()) return found->second;
   const std::string pictures = g_root + "/pictures-" + std::to_string(count) + "/";
+  const std::string complete = g_root + "/complete-" + std::to_string(count);
+  if (std::filesystem::exists(complete)) return g_trees[count] = pictures;
   const long perTop = count / 1000;
   const long perSubfolder = (count / kTopFolders - perTop) / kSubfolders;
   long made = 0;
@@ -59,6 +63,7 @@ const std::string& TreeOf(long count) {
       }
     }
   }
+  AddEmptyFile(complete);
   return g_trees[count] = pictures;
 }
 
@@ -83,6 +88,19 @@ void BM_ScanFolder(benchmark::State& state) {
   state.SetLabel(settings.order == 0 ? "By Name" : "Random");
 }
 
+// The value of --name=VALUE, taken out of the arguments; empty when absent.
+std::string TakeOption(int& argc, char** argv, const char* name) {
+  const std::size_t length = std::strlen(name);
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], name, length) != 0) continue;
+    std::string value = argv[i] + length;
+    for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
+    --argc;
+    return value;
+  }
+  return {};
+}
+
 std::vector<long> Sizes(int& argc, char** argv) {
   std::vector<long> sizes = {10000, 100000, 1000000};
   for (int i = 1; i < argc; ++i) {
@@ -101,8 +119,14 @@ std::vector<long> Sizes(int& argc, char** argv) {
 
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
-  char pattern[] = "/tmp/vellora-bench-scan-XXXXXX";
-  g_root = ::mkdtemp(pattern);
+  const std::string kept = TakeOption(argc, argv, "--trees=");
+  if (kept.empty()) {
+    char pattern[] = "/tmp/vellora-bench-scan-XXXXXX";
+    g_root = ::mkdtemp(pattern);
+  } else {
+    g_root = kept;
+    std::filesystem::create_directories(g_root);
+  }
   ::setenv("XDG_CONFIG_HOME", (g_root + "/config").c_str(), 1);  // the stored index stays here
   for (long size : Sizes(argc, argv)) {
     for (int order : {0, 1}) {
@@ -117,6 +141,6 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   if (::chdir("/") != 0) std::perror("chdir");
   std::error_code ignored;
-  std::filesystem::remove_all(g_root, ignored);
+  if (kept.empty()) std::filesystem::remove_all(g_root, ignored);
   return 0;
 }

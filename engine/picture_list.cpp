@@ -36,7 +36,7 @@ bool CPictureList::ScanFolder(const char* folder) {
   collector.Walk(resolved.c_str(), "*.*");
 
   const bool rebuilt = !collector.Paths().Empty();
-  std::vector<std::uint32_t> order;
+  CPictureOrder order;
   if (rebuilt) order = BuildOrder(collector.Paths().Count());
 
   std::lock_guard<std::mutex> lock(listLock_);
@@ -53,12 +53,9 @@ bool CPictureList::ScanFolder(const char* folder) {
   return rebuilt;
 }
 
-std::vector<std::uint32_t> CPictureList::BuildOrder(std::size_t count) const {
-  std::vector<std::uint32_t> order;
-  if (pictureSettings_.order == kOrderByName) return order;
-  const std::vector<std::size_t> taken = RandomSelectionOrder(count, kPictureOrderSeed);
-  order.assign(taken.begin(), taken.end());
-  return order;
+CPictureOrder CPictureList::BuildOrder(std::size_t count) const {
+  if (pictureSettings_.order == kOrderByName) return {};
+  return RandomSelectionOrder(count, kPictureOrderSeed);
 }
 
 const char* CPictureList::EntryAt(std::size_t position) const {

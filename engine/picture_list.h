@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/picture_list_paths.h"
+#include "engine/random_order.h"
 #include "platform/wintypes.h"
 
 class CSettings;
@@ -57,7 +58,7 @@ class CPictureList {
  private:
   // The list order over the collected paths: none (collection order) for By Name, else the
   // random selection's order of collection indexes.
-  std::vector<std::uint32_t> BuildOrder(std::size_t count) const;
+  CPictureOrder BuildOrder(std::size_t count) const;
   // The path at list position `position`, under the list lock.
   const char* EntryAt(std::size_t position) const;
   std::optional<std::string> StepBy(int direction);
@@ -66,6 +67,6 @@ class CPictureList {
   mutable std::mutex listLock_;  // guards the entries and the folder copy
   char folderCopy_[kPictureEntrySize];
   CPictureListPaths entries_;         // in collection order
-  std::vector<std::uint32_t> order_;  // list position -> collection index; empty: the same
+  CPictureOrder order_;  // list position -> collection index; empty: the same
   std::atomic<std::int32_t> currentIndex_;
 };

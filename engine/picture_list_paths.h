@@ -1,25 +1,32 @@
 // The paths of a picture list, packed end to end with their terminators in blocks that never
 // move: an entry costs its own length plus one byte and a pointer, whatever the platform's
-// path limit, a million of them take a few hundred allocations instead of a million, and none
-// is copied as the list grows.
+// path limit, a million of them take a few dozen allocations instead of a million, and none
+// is copied as the list grows. The blocks grow from 64 KiB to 2 MiB, so a small list stays
+// small; the 2 MiB blocks and a long pointer table are huge-page memory, so that filling a
+// large list costs a page fault per 2 MiB rather than per 4 KiB.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
-#include <memory>
+#include <new>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include "platform/gdi/large_block.h"
 
 class CPictureListPaths {
  public:
+  CPictureListPaths() = default;
+  ~CPictureListPaths() { FreeBlocks(); }
+  CPictureListPaths(const CPictureListPaths&) = delete;
+  CPictureListPaths& operator=(const CPictureListPaths&) = delete;
+
   void Add(std::string_view path) {
     const std::size_t needed = path.size() + 1;
-    if (blocks_.empty() || kBlockBytes - used_ < needed) {
-      blocks_.push_back(std::make_unique_for_overwrite<char[]>(std::max(kBlockBytes, needed)));
-      used_ = 0;
-    }
-    char* start = blocks_.back().get() + used_;
+    if (blocks_.empty() || blocks_.back().size - used_ < needed) NewBlock(needed);
+    char* start = blocks_.back().bytes + used_;
     std::memcpy(start, path.data(), path.size());
     start[path.size()] = '\0';
     used_ += needed;
@@ -36,9 +43,33 @@ class CPictureListPaths {
   }
 
  private:
-  static constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
+  static constexpr std::size_t kFirstBlockBytes = std::size_t{64} << 10;
+  static constexpr std::size_t kLargestBlockBytes = platform::gdi::kLargeBlockBytes;
 
-  std::vector<std::unique_ptr<char[]>> blocks_;
+  struct Block {
+    char* bytes;
+    std::size_t size;
+  };
+
+  // A block twice the size of the last (at most 2 MiB), or one that holds `needed` bytes.
+  void NewBlock(std::size_t needed) {
+    const std::size_t grown = blocks_.empty() ? kFirstBlockBytes : std::min(2 * blocks_.back().size, kLargestBlockBytes);
+    const std::size_t size = std::max(grown, needed);
+    // Room first, so that the push below cannot fail and lose the block.
+    if (blocks_.size() == blocks_.capacity()) blocks_.reserve(2 * blocks_.size() + 8);
+    void* bytes = platform::gdi::AllocateBlock(size);
+    if (!bytes) throw std::bad_alloc();
+    blocks_.push_back(Block{static_cast<char*>(bytes), size});
+    used_ = 0;
+  }
+
+  void FreeBlocks() noexcept {
+    for (const Block& block : blocks_) platform::gdi::FreeBlock(block.bytes, block.size);
+    blocks_.clear();
+  }
+
+  std::vector<Block> blocks_;
   std::size_t used_ = 0;  // bytes taken in the last block
-  std::vector<const char*> starts_;  // where each path starts
+  // Where each path starts.
+  std::vector<const char*, platform::gdi::LargeBlockAllocator<const char*>> starts_;
 };

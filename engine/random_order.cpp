@@ -72,13 +72,13 @@ std::size_t PickPosition(int random, std::size_t remaining) {
                                   static_cast<double>(remaining));
 }
 
-std::vector<std::size_t> RandomSelectionOrder(std::size_t count, std::uint32_t seed) {
-  std::vector<std::size_t> order;
+CPictureOrder RandomSelectionOrder(std::size_t count, std::uint32_t seed) {
+  CPictureOrder order;
   order.reserve(count);
   CPictureOrderGenerator generator(seed);
   RemainingPaths remaining(count);
   for (std::size_t left = count; left > 0; --left) {
-    order.push_back(remaining.Take(PickPosition(generator.Next(), left)));
+    order.push_back(static_cast<std::uint32_t>(remaining.Take(PickPosition(generator.Next(), left))));
   }
   return order;
 }

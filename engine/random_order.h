@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/gdi/large_block.h"
+
 inline constexpr std::uint32_t kPictureOrderSeed = 26983;
 
 // The classic runtime generator (state * 214013 + 2531011, value = bits 16 to 30) with a
@@ -28,7 +30,10 @@ class CPictureOrderGenerator {
 // 32769 / 2^30 (a little less than 1 / 32767). Always below `remaining`.
 std::size_t PickPosition(int random, std::size_t remaining);
 
+// List position -> collection index, in huge-page memory when it is long.
+using CPictureOrder = std::vector<std::uint32_t, platform::gdi::LargeBlockAllocator<std::uint32_t>>;
+
 // The order in which the random selection takes `count` collected paths: element i is the
 // collection index of the path taken i-th. Each draw picks a position among the paths not
 // yet taken, which keep their collection order.
-std::vector<std::size_t> RandomSelectionOrder(std::size_t count, std::uint32_t seed = kPictureOrderSeed);
+CPictureOrder RandomSelectionOrder(std::size_t count, std::uint32_t seed = kPictureOrderSeed);

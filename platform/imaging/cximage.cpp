@@ -28,6 +28,10 @@ platform::gdi::AlphaMode AlphaModeOf(bool hasAlpha) {
   return hasAlpha ? platform::gdi::AlphaMode::Blend : platform::gdi::AlphaMode::Ignore;
 }
 
+// A copy of a loaded picture whose file could not be opened again for it has neither pixels nor
+// a stream to decode.
+constexpr const char* kNoPixels = "the picture's file could not be kept open";
+
 int ClampToInt(long value) { return static_cast<int>(std::clamp<long>(value, INT_MIN, INT_MAX)); }
 
 // The part of [position, position + extent) inside [0, limit), relative to position.
@@ -64,7 +68,12 @@ void CxImage::Destroy() {
   type_ = PictureFormat::Unknown;
   width_ = height_ = 0;
   pixels_ = DecodedImage{};
+  DropPending();
+}
+
+void CxImage::DropPending() {
   pending_ = PictureBytes{};
+  pendingFile_.Close();
 }
 
 bool CxImage::Fail(std::string reason) {
@@ -84,9 +93,22 @@ bool CxImage::FailDecode(std::string reason, const platform::imaging::DecodeBudg
 bool CxImage::Load(const char* path) {
   source_ = path ? path : "";
   platform::imaging::DecodeBudgetScope budgetScope;
-  PictureBytes bytes;
+  platform::imaging::PictureFile file;
   std::string error;
-  if (!platform::imaging::ReadPictureFile(path, bytes, error)) return FailDecode(std::move(error), budgetScope.Budget());
+  if (!file.Open(path, error)) return FailDecode(std::move(error), budgetScope.Budget());
+  if (file.Format() == PictureFormat::Jpeg) {
+    Destroy();
+    platform::imaging::JpegInfo info;
+    if (!platform::imaging::ReadJpegInfo(file, info, error)) return FailDecode(std::move(error), budgetScope.Budget());
+    type_ = PictureFormat::Jpeg;
+    width_ = info.width;
+    height_ = info.height;
+    pendingFile_ = std::move(file);
+    error_.clear();
+    return true;
+  }
+  PictureBytes bytes;
+  if (!file.ReadWhole(bytes, error)) return FailDecode(std::move(error), budgetScope.Budget());
   return DecodeBytes(std::move(bytes));
 }
 
@@ -150,7 +172,9 @@ bool CxImage::DecodePendingInto(long targetWidth, long targetHeight, platform::i
       const int reduction = platform::imaging::ChooseJpegReduction(
           width_, height_, static_cast<int>(std::min<long>(targetWidth, INT_MAX)),
           static_cast<int>(std::min<long>(targetHeight, INT_MAX)));
-      decoded = platform::imaging::DecodeJpegRows(pending_.data(), pending_.size(), reduction, sink, error);
+      decoded = pendingFile_.IsOpen()
+                    ? platform::imaging::DecodeJpegRows(pendingFile_, reduction, sink, error)
+                    : platform::imaging::DecodeJpegRows(pending_.data(), pending_.size(), reduction, sink, error);
     } else {
       decoded = platform::imaging::DecodePngRows(pending_.data(), pending_.size(), sink, error);
     }
@@ -166,7 +190,7 @@ bool CxImage::DecodePendingWhole() {
   DecodedImage image;
   if (!sink.Finish(image) || image.width != width_ || image.height != height_) return Fail("picture rows missing");
   pixels_ = std::move(image);
-  pending_ = PictureBytes{};
+  DropPending();
   return true;
 }
 
@@ -175,6 +199,7 @@ bool CxImage::ResampleInto(int targetWidth, int targetHeight, int windowX, int w
   const platform::imaging::ResampleWindow window{windowX, windowY, windowWidth, windowHeight};
   const long pitch = static_cast<long>(windowWidth) * 4;
   if (!Pending()) {
+    if (pixels_.bgra.empty()) return Fail(kNoPixels);
     platform::imaging::ResampleBgra({pixels_.bgra.data(), pixels_.width, pixels_.height, pixels_.width * 4L},
                                     targetWidth, targetHeight, window, out, pitch);
     hasAlpha = pixels_.hasAlpha;
@@ -218,7 +243,7 @@ bool CxImage::Resample(long newWidth, long newHeight, int mode) {
     return false;
   }
   pixels_ = std::move(result);
-  pending_ = PictureBytes{};
+  DropPending();
   width_ = pixels_.width;
   height_ = pixels_.height;
   error_.clear();
@@ -228,6 +253,7 @@ bool CxImage::Resample(long newWidth, long newHeight, int mode) {
 bool CxImage::Draw(HDC dc, long x, long y) {
   if (!IsValid()) return false;
   if (Pending() && !DecodePendingWhole()) return false;
+  if (pixels_.bgra.empty()) return Fail(kNoPixels);
   return platform::gdi::DrawBgraPixels(dc, ClampToInt(x), ClampToInt(y),
                                        PixelsOf(pixels_.bgra.data(), pixels_.width, pixels_.height),
                                        AlphaModeOf(pixels_.hasAlpha));

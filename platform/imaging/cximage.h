@@ -2,7 +2,8 @@
 // its bytes, that can be resampled in place and drawn into a device context.
 //
 // JPEG and PNG pictures are decoded lazily: loading reads and checks the header and the file's
-// layout; the pixels are decoded when first needed. Resample and Stretch stream the decoded
+// layout; the pixels are decoded when first needed. A JPEG file stays open until then and is
+// read through a small buffer, never held whole. Resample and Stretch stream the decoded
 // rows straight into the resampler, JPEG at the largest DCT reduction (1/2, 1/4, 1/8) that
 // still leaves room for an area average to the target size, so a large photograph shown small
 // never exists in memory at full size. Draw decodes in full. GetWidth and GetHeight always
@@ -18,6 +19,7 @@
 
 #include "platform/gdi/gdi.h"
 #include "platform/imaging/decoded_image.h"
+#include "platform/imaging/picture_file.h"
 #include "platform/imaging/picture_format.h"
 
 namespace platform::imaging {
@@ -65,7 +67,9 @@ class CxImage {
   bool Fail(std::string reason);
   // Fail, and when the decode went over its budget, say so on standard error.
   bool FailDecode(std::string reason, const platform::imaging::DecodeBudget& budget);
-  bool Pending() const { return !pending_.empty(); }
+  bool Pending() const { return !pending_.empty() || pendingFile_.IsOpen(); }
+  // Forgets the undecoded stream once its pixels are decoded.
+  void DropPending();
   // Decodes the pending picture into the sink, at the JPEG reduction that suits a target of
   // targetWidth x targetHeight. A failure empties the picture.
   bool DecodePendingInto(long targetWidth, long targetHeight, platform::imaging::RowSink& sink);
@@ -80,6 +84,7 @@ class CxImage {
   int height_ = 0;
   platform::imaging::DecodedImage pixels_;
   platform::imaging::PictureBytes pending_;  // a JPEG or PNG stream whose pixels are not decoded yet
+  platform::imaging::PictureFile pendingFile_;  // or a JPEG file, open, whose pixels are not decoded yet
   std::string error_;
   std::string source_;  // the file last loaded, for messages ("" for pictures from memory)
 };

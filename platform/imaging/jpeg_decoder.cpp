@@ -8,6 +8,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include <jpeglib.h>
 #include <jerror.h>
@@ -21,6 +22,16 @@ namespace {
 constexpr int kMaxScans = 256;
 // Bytes of one 8 x 8 block of coefficients.
 constexpr std::uint64_t kBlockBytes = DCTSIZE2 * sizeof(JCOEF);
+// A file is read this much at a time: small enough to stay in the cache, large enough that
+// the reads cost nothing next to the decoding.
+constexpr std::size_t kFileChunkBytes = std::size_t{64} << 10;
+
+// Where a stream's bytes come from: memory, or an open file.
+struct JpegStream {
+  const std::uint8_t* data = nullptr;
+  std::size_t size = 0;
+  const PictureFile* file = nullptr;
+};
 
 struct ErrorManager {
   jpeg_error_mgr base;  // first, so libjpeg's pointer is ours
@@ -90,6 +101,51 @@ void CmykToBgra(std::uint8_t* pixels, std::size_t count, bool inverted) {
   }
 }
 
+// libjpeg's source for a file: a buffer refilled from the file as the decoder asks. A file that
+// ends before the picture does raises the end-of-data warning (a failure, see OnMessage).
+struct FileSource {
+  jpeg_source_mgr base;  // first, so libjpeg's pointer is ours
+  const PictureFile* file;
+  std::uint64_t nextOffset;  // the file offset just after the buffer's bytes
+  JOCTET buffer[kFileChunkBytes];
+};
+
+constexpr JOCTET kFakeEndOfImage[2] = {0xFF, JPEG_EOI};
+
+void InitFileSource(j_decompress_ptr) {}
+
+boolean FillFileBuffer(j_decompress_ptr cinfo) {
+  auto* source = reinterpret_cast<FileSource*>(cinfo->src);
+  const long long n = source->file->ReadAt(source->buffer, sizeof source->buffer, source->nextOffset);
+  if (n <= 0) {
+    WARNMS(cinfo, JWRN_JPEG_EOF);
+    source->base.next_input_byte = kFakeEndOfImage;
+    source->base.bytes_in_buffer = sizeof kFakeEndOfImage;
+    return TRUE;
+  }
+  source->nextOffset += static_cast<std::uint64_t>(n);
+  source->base.next_input_byte = source->buffer;
+  source->base.bytes_in_buffer = static_cast<std::size_t>(n);
+  return TRUE;
+}
+
+void SkipFileData(j_decompress_ptr cinfo, long count) {
+  if (count <= 0) return;
+  auto* source = reinterpret_cast<FileSource*>(cinfo->src);
+  const auto skip = static_cast<std::uint64_t>(count);
+  if (skip <= source->base.bytes_in_buffer) {
+    source->base.next_input_byte += skip;
+    source->base.bytes_in_buffer -= skip;
+    return;
+  }
+  // Past the buffer: the next fill reads from there (or finds the end of the file).
+  source->nextOffset = std::min(source->nextOffset + (skip - source->base.bytes_in_buffer), source->file->Size());
+  source->base.next_input_byte = source->buffer;
+  source->base.bytes_in_buffer = 0;
+}
+
+void TermFileSource(j_decompress_ptr) {}
+
 // One libjpeg decompressor with our error handling; destroyed with the object.
 class Decompressor {
  public:
@@ -114,15 +170,40 @@ class Decompressor {
   jpeg_decompress_struct& Info() { return cinfo_; }
 
   // Opens the stream and reads everything up to the first scan.
-  bool ReadHeader(const std::uint8_t* data, std::size_t size) {
+  bool ReadHeader(const JpegStream& stream) {
+    if (stream.file) {
+      // Allocated before libjpeg holds anything, so that no longjmp passes over it.
+      if (!errors_.budget->Reserve(sizeof(FileSource))) return false;
+      fileSource_ = std::make_unique_for_overwrite<FileSource>();
+    }
     if (setjmp(errors_.escape)) return false;
     jpeg_create_decompress(&cinfo_);
     created_ = true;
     cinfo_.mem->max_memory_to_use = LibraryMemory();
     cinfo_.progress = &progress_;
-    jpeg_mem_src(&cinfo_, data, static_cast<unsigned long>(size));
+    if (stream.file) {
+      FileSource& source = *fileSource_;
+      source.file = stream.file;
+      source.nextOffset = 0;
+      source.base.init_source = InitFileSource;
+      source.base.fill_input_buffer = FillFileBuffer;
+      source.base.skip_input_data = SkipFileData;
+      source.base.resync_to_restart = jpeg_resync_to_restart;
+      source.base.term_source = TermFileSource;
+      source.base.next_input_byte = source.buffer;
+      source.base.bytes_in_buffer = 0;
+      cinfo_.src = &source.base;
+    } else {
+      jpeg_mem_src(&cinfo_, stream.data, static_cast<unsigned long>(stream.size));
+    }
     jpeg_read_header(&cinfo_, TRUE);
     return true;
+  }
+
+  // Where the compressed data starts, as an offset into the stream (after ReadHeader).
+  std::uint64_t StreamPosition(const JpegStream& stream) const {
+    if (fileSource_) return fileSource_->nextOffset - cinfo_.src->bytes_in_buffer;
+    return static_cast<std::uint64_t>(cinfo_.src->next_input_byte - stream.data);
   }
 
   // Chooses the output colour space and scale and computes the output size.
@@ -168,6 +249,7 @@ class Decompressor {
   jpeg_decompress_struct cinfo_{};
   ErrorManager errors_{};
   jpeg_progress_mgr progress_{};
+  std::unique_ptr<FileSource> fileSource_;  // the source when reading a file
   bool created_ = false;
   bool cmyk_ = false;
 
@@ -179,12 +261,35 @@ class Decompressor {
   }
 };
 
-// True when an end-of-image marker follows the start of the compressed data. Inside
-// compressed data every 0xFF byte is followed by 0x00 or a restart marker, so FF D9 there is the
-// real end.
-bool HasEndMarker(const std::uint8_t* from, const std::uint8_t* end) {
-  for (const std::uint8_t* p = end - 1; p > from; --p) {
-    if (*p == 0xD9 && p[-1] == 0xFF) return true;
+// True when an end-of-image marker follows the start of the compressed data (at offset
+// `from`). Inside compressed data every 0xFF byte is followed by 0x00 or a restart marker, so FF
+// D9 there is the real end. A file is searched from its end backwards, a piece at a time: a
+// complete picture has its marker within the last few bytes.
+bool HasEndMarker(const JpegStream& stream, std::uint64_t from) {
+  if (!stream.file) {
+    const std::uint8_t* end = stream.data + stream.size;
+    for (const std::uint8_t* p = end - 1; p > stream.data + from; --p) {
+      if (*p == 0xD9 && p[-1] == 0xFF) return true;
+    }
+    return false;
+  }
+  // The first piece is small: most files end with the marker itself.
+  std::size_t pieceBytes = 4096;
+  const auto piece = std::make_unique_for_overwrite<std::uint8_t[]>(kFileChunkBytes);
+  DecodeBudget& budget = CurrentDecodeBudget();
+  std::uint64_t end = stream.file->Size();
+  bool followedByD9 = false;  // the byte after the piece being searched is D9
+  while (end > from) {
+    if (budget.OutOfTime()) return false;
+    const std::uint64_t begin = end - std::min<std::uint64_t>(end - from, pieceBytes);
+    const auto count = static_cast<std::size_t>(end - begin);
+    if (stream.file->ReadAt(piece.get(), count, begin) != static_cast<long long>(count)) return false;
+    pieceBytes = kFileChunkBytes;
+    for (std::size_t i = count; i-- > 0;) {
+      if (piece[i] == 0xFF && followedByD9) return true;
+      followedByD9 = piece[i] == 0xD9;
+    }
+    end = begin;
   }
   return false;
 }
@@ -197,14 +302,27 @@ std::string Reason(const char* what, const Decompressor& decompressor) {
 
 }  // namespace
 
-bool ReadJpegInfo(const std::uint8_t* data, std::size_t size, JpegInfo& info, std::string& error) {
-  if (!data || size < 4) {
+namespace {
+
+bool UsableStream(const JpegStream& stream) {
+  return stream.file ? stream.file->IsOpen() && stream.file->Size() >= 4 : stream.data && stream.size >= 4;
+}
+
+bool ReadStreamInfo(const JpegStream& stream, JpegInfo& info, std::string& error) {
+  if (!UsableStream(stream)) {
     error = "not a JPEG stream";
     return false;
   }
   DecodeBudgetScope budgetScope;
+  // The end marker is looked for from the end of the file backwards: a file larger than the
+  // memory budget is refused before that, as it is when its bytes are held in memory.
+  if (stream.file && stream.file->Size() > budgetScope.Budget().Remaining()) {
+    budgetScope.Budget().MarkOverMemory();
+    error = budgetScope.Budget().Reason();
+    return false;
+  }
   Decompressor decompressor(budgetScope.Budget());
-  if (!decompressor.ReadHeader(data, size)) {
+  if (!decompressor.ReadHeader(stream)) {
     error = Reason("bad JPEG header", decompressor);
     return false;
   }
@@ -219,13 +337,23 @@ bool ReadJpegInfo(const std::uint8_t* data, std::size_t size, JpegInfo& info, st
     error = budgetScope.Budget().Reason();
     return false;
   }
-  if (!HasEndMarker(cinfo.src->next_input_byte, data + size)) {
-    error = "JPEG data ends early";
+  if (!HasEndMarker(stream, decompressor.StreamPosition(stream))) {
+    error = budgetScope.Budget().Exceeded() ? budgetScope.Budget().Reason() : "JPEG data ends early";
     return false;
   }
   info.width = static_cast<int>(cinfo.image_width);
   info.height = static_cast<int>(cinfo.image_height);
   return true;
+}
+
+}  // namespace
+
+bool ReadJpegInfo(const std::uint8_t* data, std::size_t size, JpegInfo& info, std::string& error) {
+  return ReadStreamInfo(JpegStream{data, size, nullptr}, info, error);
+}
+
+bool ReadJpegInfo(const PictureFile& file, JpegInfo& info, std::string& error) {
+  return ReadStreamInfo(JpegStream{nullptr, 0, &file}, info, error);
 }
 
 int ReducedJpegSide(int side, int reduction) { return (side + reduction - 1) / reduction; }
@@ -248,19 +376,21 @@ int ChooseJpegReduction(int width, int height, int targetWidth, int targetHeight
   return 1;
 }
 
-bool DecodeJpegRows(const std::uint8_t* data, std::size_t size, int reduction, RowSink& sink, std::string& error) {
+namespace {
+
+bool DecodeStreamRows(const JpegStream& stream, int reduction, RowSink& sink, std::string& error) {
   if (reduction != 1 && reduction != 2 && reduction != 4 && reduction != 8) {
     error = "unsupported JPEG reduction";
     return false;
   }
-  if (!data || size < 4) {
+  if (!UsableStream(stream)) {
     error = "not a JPEG stream";
     return false;
   }
   DecodeBudgetScope budgetScope;
   DecodeBudget& budget = budgetScope.Budget();
   Decompressor decompressor(budget);
-  if (!decompressor.ReadHeader(data, size)) {
+  if (!decompressor.ReadHeader(stream)) {
     error = Reason("bad JPEG header", decompressor);
     return false;
   }
@@ -287,6 +417,16 @@ bool DecodeJpegRows(const std::uint8_t* data, std::size_t size, int reduction, R
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool DecodeJpegRows(const std::uint8_t* data, std::size_t size, int reduction, RowSink& sink, std::string& error) {
+  return DecodeStreamRows(JpegStream{data, size, nullptr}, reduction, sink, error);
+}
+
+bool DecodeJpegRows(const PictureFile& file, int reduction, RowSink& sink, std::string& error) {
+  return DecodeStreamRows(JpegStream{nullptr, 0, &file}, reduction, sink, error);
 }
 
 bool DecodeJpegReduced(const std::uint8_t* data, std::size_t size, int reduction, DecodedImage& out,

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/imaging/decoded_image.h"
+#include "platform/imaging/picture_file.h"
 #include "platform/imaging/row_sink.h"
 
 namespace platform::imaging {
@@ -20,6 +21,9 @@ struct JpegInfo {
 // an acceptable size: bad or missing markers, too many pixels, no end marker after the
 // compressed data (a truncated file).
 bool ReadJpegInfo(const std::uint8_t* data, std::size_t size, JpegInfo& info, std::string& error);
+// The same for an open file, read a piece at a time (the compressed data is not read; its end
+// is looked for from the file's end backwards).
+bool ReadJpegInfo(const PictureFile& file, JpegInfo& info, std::string& error);
 
 // The largest reduction (8, 4, 2, or 1 for none) at which a width x height picture decodes to
 // exactly targetWidth x targetHeight, or to at least 1.5 times as much on each side. A reduced
@@ -35,5 +39,8 @@ int ReducedJpegSide(int side, int reduction);
 bool DecodeJpegReduced(const std::uint8_t* data, std::size_t size, int reduction, DecodedImage& out,
                        std::string& error);
 bool DecodeJpegRows(const std::uint8_t* data, std::size_t size, int reduction, RowSink& sink, std::string& error);
+// The same from an open file, read through a small buffer: a large photograph is never held
+// whole in memory.
+bool DecodeJpegRows(const PictureFile& file, int reduction, RowSink& sink, std::string& error);
 
 }  // namespace platform::imaging

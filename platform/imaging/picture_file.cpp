@@ -8,29 +8,15 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "platform/imaging/decode_budget.h"
-#include "platform/imaging/picture_format.h"
 
 namespace platform::imaging {
 namespace {
 
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int Get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 // Reads up to `count` bytes at `offset`; the number read, or -1 with errno.
-long long ReadAt(int fd, std::uint8_t* out, std::size_t count, std::uint64_t offset) {
+long long ReadFully(int fd, std::uint8_t* out, std::size_t count, std::uint64_t offset) {
   std::size_t filled = 0;
   while (filled < count) {
     const ssize_t n = ::pread(fd, out + filled, count - filled, static_cast<off_t>(offset + filled));
@@ -43,18 +29,19 @@ long long ReadAt(int fd, std::uint8_t* out, std::size_t count, std::uint64_t off
 }
 
 // The format of the open file from its first and last bytes.
-bool RecognisedFormat(int fd, std::uint64_t size, std::string& error) {
+bool RecognisedFormat(int fd, std::uint64_t size, PictureFormat& format, std::string& error) {
   std::uint8_t head[kSignatureHeadBytes];
   std::uint8_t tail[kSignatureTailBytes];
-  const long long headSize = ReadAt(fd, head, static_cast<std::size_t>(std::min<std::uint64_t>(size, sizeof head)), 0);
+  const long long headSize =
+      ReadFully(fd, head, static_cast<std::size_t>(std::min<std::uint64_t>(size, sizeof head)), 0);
   const std::size_t tailWanted = static_cast<std::size_t>(std::min<std::uint64_t>(size, sizeof tail));
-  const long long tailSize = ReadAt(fd, tail, tailWanted, size - tailWanted);
+  const long long tailSize = ReadFully(fd, tail, tailWanted, size - tailWanted);
   if (headSize < 0 || tailSize < 0) {
     error = std::string("cannot read: ") + std::strerror(errno);
     return false;
   }
-  const PictureFormat format = DetectPictureFormat(PictureSignature{
-      head, static_cast<std::size_t>(headSize), size, tail, static_cast<std::size_t>(tailSize)});
+  format = DetectPictureFormat(PictureSignature{head, static_cast<std::size_t>(headSize), size, tail,
+                                                static_cast<std::size_t>(tailSize)});
   if (format == PictureFormat::Unknown) {
     error = "unknown picture format";
     return false;
@@ -68,7 +55,44 @@ bool RecognisedFormat(int fd, std::uint64_t size, std::string& error) {
 
 }  // namespace
 
-bool ReadPictureFile(const char* path, PictureBytes& bytes, std::string& error) {
+PictureFile::~PictureFile() { Close(); }
+
+PictureFile::PictureFile(PictureFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), size_(other.size_), format_(other.format_) {}
+
+PictureFile::PictureFile(const PictureFile& other) { *this = other; }
+
+PictureFile& PictureFile::operator=(const PictureFile& other) {
+  if (this == &other) return *this;
+  Close();
+  if (other.fd_ < 0) return *this;
+  fd_ = ::fcntl(other.fd_, F_DUPFD_CLOEXEC, 0);
+  if (fd_ >= 0) {
+    size_ = other.size_;
+    format_ = other.format_;
+  }
+  return *this;
+}
+
+PictureFile& PictureFile::operator=(PictureFile&& other) noexcept {
+  if (this != &other) {
+    Close();
+    fd_ = std::exchange(other.fd_, -1);
+    size_ = other.size_;
+    format_ = other.format_;
+  }
+  return *this;
+}
+
+void PictureFile::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  size_ = 0;
+  format_ = PictureFormat::Unknown;
+}
+
+bool PictureFile::Open(const char* path, std::string& error) {
+  Close();
   if (!path || !*path) {
     error = "no file name";
     return false;
@@ -84,40 +108,67 @@ bool ReadPictureFile(const char* path, PictureBytes& bytes, std::string& error) 
     return false;
   }
   // Not blocking, in case the entry was replaced by a FIFO in between; checked again below.
-  FileDescriptor file(::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (file.Get() < 0) {
+  const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
     error = std::string("cannot open: ") + std::strerror(errno);
     return false;
   }
-  if (::fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+  fd_ = fd;
+  if (::fstat(fd_, &status) != 0 || !S_ISREG(status.st_mode)) {
+    Close();
     error = "not a regular file";
     return false;
   }
   const auto size = static_cast<std::uint64_t>(status.st_size);
-  if (!RecognisedFormat(file.Get(), size, error)) return false;
+  PictureFormat format = PictureFormat::Unknown;
+  if (!RecognisedFormat(fd_, size, format, error)) {
+    Close();
+    return false;
+  }
   if (size > kMaxPictureFileBytes) {
+    Close();
     error = "file too large";
     return false;
   }
+  size_ = size;
+  format_ = format;
+  return true;
+}
+
+long long PictureFile::ReadAt(std::uint8_t* out, std::size_t count, std::uint64_t offset) const {
+  if (fd_ < 0) {
+    errno = EBADF;
+    return -1;
+  }
+  if (offset >= size_) return 0;
+  return ReadFully(fd_, out, static_cast<std::size_t>(std::min<std::uint64_t>(count, size_ - offset)), offset);
+}
+
+bool PictureFile::ReadWhole(PictureBytes& bytes, std::string& error) const {
   DecodeBudget& budget = CurrentDecodeBudget();
-  if (!budget.Reserve(size)) {
+  if (!budget.Reserve(size_)) {
     error = budget.Reason();
     return false;
   }
   try {
-    bytes.resize(static_cast<std::size_t>(size));
+    bytes.resize(static_cast<std::size_t>(size_));
   } catch (const std::bad_alloc&) {
     error = "out of memory";
     return false;
   }
   // The file may shrink while it is read: keep what arrived.
-  const long long filled = ReadAt(file.Get(), bytes.data(), bytes.size(), 0);
+  const long long filled = ReadAt(bytes.data(), bytes.size(), 0);
   if (filled < 0) {
     error = std::string("cannot read: ") + std::strerror(errno);
     return false;
   }
   bytes.resize(static_cast<std::size_t>(filled));
   return true;
+}
+
+bool ReadPictureFile(const char* path, PictureBytes& bytes, std::string& error) {
+  PictureFile file;
+  return file.Open(path, error) && file.ReadWhole(bytes, error);
 }
 
 }  // namespace platform::imaging

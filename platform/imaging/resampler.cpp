@@ -26,6 +26,9 @@ struct AxisFilter {
   int taps = 0;                     // weights per target index, an even number (zero padded)
   std::vector<int> start;           // first source index per target index
   std::vector<std::int16_t> weights;  // count * taps
+  // The same weights in pairs (count * taps / 2): tap 2k in the low half, tap 2k + 1 in the
+  // high half, the operand of a 16 x 16 -> 32-bit multiply-add over two taps.
+  std::vector<std::int32_t> pairs;
   int sourceBegin = 0;              // source indices used: [sourceBegin, sourceEnd)
   int sourceEnd = 0;
 };
@@ -97,21 +100,27 @@ AxisFilter BuildAxisFilter(int sourceLength, int targetLength, int first, int co
     filter.sourceBegin = std::min(filter.sourceBegin, start);
     filter.sourceEnd = std::max(filter.sourceEnd, start + maxTaps);
   }
+  filter.pairs.resize(filter.weights.size() / 2);
+  for (std::size_t k = 0; k < filter.pairs.size(); ++k) {
+    filter.pairs[k] = static_cast<std::int32_t>(static_cast<std::uint16_t>(filter.weights[2 * k]) |
+                                                (static_cast<std::uint32_t>(static_cast<std::uint16_t>(filter.weights[2 * k + 1])) << 16));
+  }
   return filter;
 }
 
-// acc = sum of weight * row over the taps; out = acc >> kIntermediateShift, rounded.
-void VerticalPass(const std::uint8_t* const* rows, const std::int16_t* weights, int taps, int bytes,
-                  std::int32_t* acc, std::int16_t* out) {
+// acc = sum of weight * row over the taps; out = acc >> kIntermediateShift, rounded. Only the
+// first realTaps rows are read: the padding tap's weight is zero.
+void VerticalPass(const std::uint8_t* const* rows, const std::int16_t* weights, const std::int32_t* pairs,
+                  int realTaps, int taps, int bytes, std::int32_t* acc, std::int16_t* out) {
   int i = 0;
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128();
   const __m128i rounding = _mm_set1_epi32(1 << (kIntermediateShift - 1));
   for (; i + 16 <= bytes; i += 16) {
     __m128i sum0 = zero, sum1 = zero, sum2 = zero, sum3 = zero;
-    for (int k = 0; k < taps; k += 2) {
-      const __m128i pairWeights =
-          _mm_set1_epi32(static_cast<std::uint16_t>(weights[k]) | (static_cast<std::uint32_t>(static_cast<std::uint16_t>(weights[k + 1])) << 16));
+    int k = 0;
+    for (; k + 1 < realTaps; k += 2) {
+      const __m128i pairWeights = _mm_set1_epi32(pairs[k / 2]);
       const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[k] + i));
       const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[k + 1] + i));
       const __m128i aLow = _mm_unpacklo_epi8(a, zero), aHigh = _mm_unpackhi_epi8(a, zero);
@@ -121,6 +130,15 @@ void VerticalPass(const std::uint8_t* const* rows, const std::int16_t* weights, 
       sum2 = _mm_add_epi32(sum2, _mm_madd_epi16(_mm_unpacklo_epi16(aHigh, bHigh), pairWeights));
       sum3 = _mm_add_epi32(sum3, _mm_madd_epi16(_mm_unpackhi_epi16(aHigh, bHigh), pairWeights));
     }
+    if (k < realTaps) {  // the last row alone: its 16-bit lanes against the weight (and zeros)
+      const __m128i weight = _mm_set1_epi32(pairs[k / 2] & 0xFFFF);
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[k] + i));
+      const __m128i aLow = _mm_unpacklo_epi8(a, zero), aHigh = _mm_unpackhi_epi8(a, zero);
+      sum0 = _mm_add_epi32(sum0, _mm_madd_epi16(_mm_unpacklo_epi16(aLow, zero), weight));
+      sum1 = _mm_add_epi32(sum1, _mm_madd_epi16(_mm_unpackhi_epi16(aLow, zero), weight));
+      sum2 = _mm_add_epi32(sum2, _mm_madd_epi16(_mm_unpacklo_epi16(aHigh, zero), weight));
+      sum3 = _mm_add_epi32(sum3, _mm_madd_epi16(_mm_unpackhi_epi16(aHigh, zero), weight));
+    }
     sum0 = _mm_srai_epi32(_mm_add_epi32(sum0, rounding), kIntermediateShift);
     sum1 = _mm_srai_epi32(_mm_add_epi32(sum1, rounding), kIntermediateShift);
     sum2 = _mm_srai_epi32(_mm_add_epi32(sum2, rounding), kIntermediateShift);
@@ -128,6 +146,9 @@ void VerticalPass(const std::uint8_t* const* rows, const std::int16_t* weights, 
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packs_epi32(sum0, sum1));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_packs_epi32(sum2, sum3));
   }
+#else
+  (void)pairs;
+  (void)realTaps;
 #endif
   if (i >= bytes) return;
   std::fill(acc + i, acc + bytes, 0);
@@ -154,21 +175,20 @@ void HorizontalPass(const std::int16_t* row, const AxisFilter& filter, int count
   const int taps = filter.taps;
   for (int n = 0; n < count; ++n) {
     const std::int16_t* pixels = row + 4 * (filter.start[n] - filter.sourceBegin);
-    const std::int16_t* weights = &filter.weights[static_cast<std::size_t>(n) * taps];
 #if defined(__SSE2__)
+    const std::int32_t* pairs = &filter.pairs[static_cast<std::size_t>(n) * (taps / 2)];
     __m128i sum = _mm_set1_epi32(1 << (kFinalShift - 1));
     for (int k = 0; k < taps; k += 2) {
       const __m128i a = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pixels + 4 * k));
       const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pixels + 4 * k + 4));
-      const __m128i pairWeights =
-          _mm_set1_epi32(static_cast<std::uint16_t>(weights[k]) | (static_cast<std::uint32_t>(static_cast<std::uint16_t>(weights[k + 1])) << 16));
-      sum = _mm_add_epi32(sum, _mm_madd_epi16(_mm_unpacklo_epi16(a, b), pairWeights));
+      sum = _mm_add_epi32(sum, _mm_madd_epi16(_mm_unpacklo_epi16(a, b), _mm_set1_epi32(pairs[k / 2])));
     }
     sum = _mm_srai_epi32(sum, kFinalShift);
     const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(sum, sum), _mm_setzero_si128());
     const std::uint32_t pixel = static_cast<std::uint32_t>(_mm_cvtsi128_si32(packed));
     std::memcpy(out + 4 * n, &pixel, 4);
 #else
+    const std::int16_t* weights = &filter.weights[static_cast<std::size_t>(n) * taps];
     std::int32_t sum[4] = {0, 0, 0, 0};
     for (int k = 0; k < taps; ++k) {
       for (int c = 0; c < 4; ++c) sum[c] += weights[k] * pixels[4 * k + c];
@@ -200,7 +220,8 @@ struct ResamplePlan {
   // Target row n of the window from its source rows (each pointing at the row's first pixel).
   void EmitRow(int n, const std::uint8_t* const* rowStarts, std::uint8_t* out) {
     for (int k = 0; k < rows.taps; ++k) sourceRows[k] = rowStarts[k] + 4L * columns.sourceBegin;
-    VerticalPass(sourceRows.data(), &rows.weights[static_cast<std::size_t>(n) * rows.taps], rows.taps, rowBytes,
+    VerticalPass(sourceRows.data(), &rows.weights[static_cast<std::size_t>(n) * rows.taps],
+                 &rows.pairs[static_cast<std::size_t>(n) * (rows.taps / 2)], rows.realTaps, rows.taps, rowBytes,
                  accumulator.data(), intermediate.data());
     HorizontalPass(intermediate.data(), columns, static_cast<int>(columns.start.size()), out);
   }

@@ -224,6 +224,32 @@ TEST_F(PictureListTest, PathsThatDoNotFitTheEntryBufferAreLeftOut) {
   EXPECT_EQ(list.Pictures()[0].size(), 259u);
 }
 
+// Long paths by the thousand fill several of the list's storage blocks, which grow as the list
+// does: every path comes back whole, in listing order, in both orders.
+TEST_F(PictureListTest, ManyLongPathsComeBackWhole) {
+  const std::size_t rootLength = folder_.Root().size();
+  ASSERT_LT(rootLength, 200u);
+  const std::string stem(250 - rootLength - 9, 'p');  // then five digits and ".jpg"
+  for (int i = 0; i < 4000; ++i) folder_.AddFile(stem + std::to_string(10000 + i) + ".jpg");
+  std::vector<std::string> expected;
+  for (const std::string& name : folder_.ListedFiles()) expected.push_back(folder_.Path(name));
+  ASSERT_EQ(expected.size(), 4000u);
+  ASSERT_EQ(expected[0].size(), 250u);  // about a megabyte of paths
+
+  CPictureList byName(settings_);
+  ASSERT_TRUE(byName.ScanFolder(folder_.Root().c_str()));
+  EXPECT_EQ(byName.Pictures(), expected);
+
+  settings_.order = kRandom;
+  CPictureList random(settings_);
+  ASSERT_TRUE(random.ScanFolder(folder_.Root().c_str()));
+  std::vector<std::string> shuffled = random.Pictures();
+  EXPECT_NE(shuffled, expected);
+  std::sort(shuffled.begin(), shuffled.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(shuffled, expected);
+}
+
 // The list may be replaced on one thread while another takes the current path: every path
 // read belongs to one of the two lists, and nothing reads a freed entry.
 TEST_F(PictureListTest, ReplacingTheListWhileAnotherThreadReadsIsSafe) {

@@ -27,7 +27,8 @@ std::vector<std::size_t> SlowSelectionOrder(std::size_t count) {
 
 TEST(RandomSelectionOrder, EqualsTheGeneratorFormulaForManySizes) {
   for (std::size_t count : {0u, 1u, 2u, 3u, 7u, 63u, 64u, 65u, 1000u, 4099u, 20000u}) {
-    EXPECT_EQ(RandomSelectionOrder(count), SlowSelectionOrder(count)) << count << " paths";
+    const CPictureOrder order = RandomSelectionOrder(count);
+    EXPECT_EQ(std::vector<std::size_t>(order.begin(), order.end()), SlowSelectionOrder(count)) << count << " paths";
   }
 }
 

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <unistd.h>
 
 #include "imaging_test_support.h"
 #include "platform/imaging/cximage.h"
@@ -247,6 +249,104 @@ TEST(CxImage, StreamedResampleEqualsResamplingTheWholePicture) {
       EXPECT_EQ(PixelOf(target.dc(), x, y), PixelOf(b, x + 3, y + 2)) << c.what << " at " << x << "," << y;
     }
   }
+}
+
+// Pixels with noise everywhere: they compress badly, so the JPEG is several times larger than
+// the pieces in which a file is read.
+RgbaPicture NoisyPicture(int width, int height) {
+  RgbaPicture picture = SmoothPicture(width, height);
+  std::uint32_t state = 7;
+  for (std::size_t i = 0; i < picture.rgba.size(); ++i) {
+    if (i % 4 == 3) continue;
+    state = state * 1664525u + 1013904223u;
+    picture.rgba[i] = static_cast<std::uint8_t>(picture.rgba[i] ^ (state >> 27));
+  }
+  return picture;
+}
+
+// The JPEG with a comment segment of the largest size right after its start marker.
+Bytes WithLargestComment(const Bytes& jpeg) {
+  Bytes bytes(jpeg.begin(), jpeg.begin() + 2);
+  bytes.insert(bytes.end(), {0xFF, 0xFE, 0xFF, 0xFF});
+  bytes.insert(bytes.end(), 65533, 'c');
+  bytes.insert(bytes.end(), jpeg.begin() + 2, jpeg.end());
+  return bytes;
+}
+
+// What the kit gets from the bytes in memory: the picture resampled, and decoded whole.
+struct DecodedForms {
+  RgbaPicture resampled;
+  RgbaPicture whole;
+};
+
+DecodedForms FromMemory(const Bytes& bytes, long width, long height) {
+  CxImage resampled, whole;
+  EXPECT_TRUE(resampled.Decode(bytes.data(), bytes.size()));
+  EXPECT_TRUE(whole.Decode(bytes.data(), bytes.size()));
+  EXPECT_TRUE(resampled.Resample(width, height));
+  return {DrawnPixels(resampled), DrawnPixels(whole)};
+}
+
+// A JPEG file is read a piece at a time while it decodes; the pixels are those of the same bytes
+// decoded from memory, wherever the pieces end.
+TEST(CxImage, JpegFilesDecodeAsTheirBytesDoInMemory) {
+  const Bytes noisy = EncodeJpeg(NoisyPicture(500, 400), {.quality = 98});
+  ASSERT_GT(noisy.size(), 3u * 65536) << "the compressed data spans several pieces";
+  Bytes trailing = EncodeJpeg(SmoothPicture(120, 80));
+  trailing.insert(trailing.end(), 70000, 0x00);  // what some cameras append after the end marker
+  struct Case {
+    const char* what;
+    Bytes bytes;
+  };
+  const std::vector<Case> cases = {
+      {"large", noisy},
+      {"a header longer than one piece", WithLargestComment(EncodeJpeg(SmoothPicture(120, 80)))},
+      {"bytes after the end marker", trailing},
+  };
+  for (const Case& c : cases) {
+    const std::string path = WriteFile("streamed.jpg", c.bytes);
+    CxImage probe(path.c_str());
+    ASSERT_TRUE(probe.IsValid()) << c.what << ": " << probe.GetLastError();
+    const long width = probe.GetWidth() / 3, height = probe.GetHeight() / 3;  // a reduced decode
+    const DecodedForms expected = FromMemory(c.bytes, width, height);
+
+    CxImage resampled(path.c_str()), whole(path.c_str());
+    ASSERT_TRUE(resampled.Resample(width, height)) << c.what << ": " << resampled.GetLastError();
+    EXPECT_EQ(DrawnPixels(resampled).rgba, expected.resampled.rgba) << c.what;
+    EXPECT_EQ(DrawnPixels(whole).rgba, expected.whole.rgba) << c.what;
+  }
+}
+
+TEST(CxImage, JpegFileCutBeforeOrAfterLoadingFailsCleanly) {
+  const Bytes bytes = EncodeJpeg(NoisyPicture(300, 200));
+  const std::string path = WriteFile("cut.jpg", Truncated(bytes, bytes.size() / 2));
+  CxImage cut(path.c_str());
+  EXPECT_FALSE(cut.IsValid());
+  EXPECT_STREQ(cut.GetLastError(), "JPEG data ends early");
+
+  // Shortened by another program between loading and decoding: the decode fails, the
+  // picture empties, nothing is read past what is there.
+  const std::string later = WriteFile("cut-later.jpg", bytes);
+  CxImage image(later.c_str());
+  ASSERT_TRUE(image.IsValid()) << image.GetLastError();
+  ASSERT_EQ(::truncate(later.c_str(), static_cast<off_t>(bytes.size() / 3)), 0);
+  EXPECT_FALSE(image.Resample(100, 66));
+  EXPECT_FALSE(image.IsValid());
+  EXPECT_STRNE(image.GetLastError(), "");
+}
+
+TEST(CxImage, CopyOfALoadedJpegDecodesAfterTheOriginalIsGone) {
+  const Bytes bytes = EncodeJpeg(Quadrants(32, 32));
+  const std::string path = WriteFile("copied.jpg", bytes);
+  std::optional<CxImage> original(std::in_place, path.c_str());
+  ASSERT_TRUE(original->IsValid());
+  CxImage copy = *original;
+  original.reset();
+  ASSERT_EQ(std::remove(path.c_str()), 0);  // the open file stays readable
+  ASSERT_TRUE(copy.Resample(16, 16)) << copy.GetLastError();
+  const RgbaPicture pixels = DrawnPixels(copy);
+  EXPECT_TRUE(Near(PixelOf(pixels, 2, 2), Colour{255, 0, 0, 255}, 8));
+  EXPECT_TRUE(Near(PixelOf(pixels, 13, 13), Colour{255, 255, 255, 255}, 8));
 }
 
 TEST(CxImage, ResampleRefusesBadArgumentsAndKeepsThePicture) {

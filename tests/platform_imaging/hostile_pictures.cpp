@@ -193,6 +193,7 @@ std::vector<HostileFile> WriteHostileFolder(const std::string& folder) {
       {"g-fifo.jpg", "FIFO"},
       {"h-socket.png", "socket"},
       {"i-device.bmp", "character device"},
+      {"j-jpeg-endless.jpg", "JPEG start, then 1 GiB of zeros (sparse)"},
   };
   WriteFile(folder + files[0].name, GifWithHugeFrame(65535, 65535));
   WriteFile(folder + files[1].name, ProgressiveJpegDeclaring(12000, 12000, false));
@@ -221,6 +222,12 @@ std::vector<HostileFile> WriteHostileFolder(const std::string& folder) {
 
   const std::string device = folder + files[8].name;
   if (::symlink("/dev/zero", device.c_str()) != 0) throw std::runtime_error("cannot make " + device);
+
+  // A sound header and the first rows, then nothing but zeros: no end marker anywhere.
+  const Bytes start = imaging_test::EncodeJpeg(imaging_test::SmoothPicture(64, 64));
+  const std::string endless = folder + files[9].name;
+  WriteFile(endless, Bytes(start.begin(), start.begin() + static_cast<std::ptrdiff_t>(start.size() / 2)));
+  if (::truncate(endless.c_str(), off_t{1} << 30) != 0) throw std::runtime_error("cannot make " + endless);
 
   WriteFile(folder + kGoodPictureName,
             imaging_test::EncodeJpeg(imaging_test::Quadrants(kGoodPictureWidth, kGoodPictureHeight)));

@@ -112,6 +112,8 @@ TEST(HostileFolder, EachFileIsSkippedOrShownWithinTheBudgetAndTheGoodOneShows) {
       {"f-junk.jpg", false, false, "unknown picture format"},
       {"h-socket.png", false, false, "not a regular file"},
       {"i-device.bmp", false, false, "not a regular file"},
+      // Not searched through for its end: larger than a decode may hold.
+      {"j-jpeg-endless.jpg", false, true, "512 MiB"},
   };
   for (const Expectation& c : cases) {
     SCOPED_TRACE(c.name);
