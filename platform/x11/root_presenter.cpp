@@ -48,7 +48,7 @@ bool RootPresenter::EnsurePixmap() {
 
 bool RootPresenter::PublishPixmap() {
   pixmapShared_ = sharedPixmaps_ && image_->SharedSegmentId() >= 0 && rootPixmap_.PublishShared(*image_);
-  const bool published = pixmapShared_ || rootPixmap_.Publish(image_->width(), image_->height(), 0);
+  const bool published = pixmapShared_ || rootPixmap_.Publish(*image_, gc_);
   if (published) ++stats_.pixmaps;
   return published;
 }
