@@ -102,11 +102,19 @@ struct Figures {
   double oursCpuMs = 0;
 };
 
-// CPU seconds used so far by the process at the other end of the connection (the X server).
+// CPU seconds used so far by the process at the other end of the connection (the X server):
+// the scheduler's nanosecond count where the kernel keeps it (a single-threaded server such as
+// Xvfb), else the clock ticks of its stat line (10 ms steps, so fine only summed over many rounds).
 double PeerCpuSeconds(Display* display) {
   ucred peer{};
   socklen_t size = sizeof peer;
   if (getsockopt(ConnectionNumber(display), SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0) return 0;
+  if (FILE* schedstat = std::fopen(("/proc/" + std::to_string(peer.pid) + "/schedstat").c_str(), "r")) {
+    unsigned long long runNs = 0;
+    const bool read = std::fscanf(schedstat, "%llu", &runNs) == 1;
+    std::fclose(schedstat);
+    if (read) return static_cast<double>(runNs) / 1e9;
+  }
   FILE* stat = std::fopen(("/proc/" + std::to_string(peer.pid) + "/stat").c_str(), "r");
   if (!stat) return 0;
   char buffer[1024] = {};
