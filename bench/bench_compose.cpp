@@ -1,24 +1,28 @@
 // What the presenter spends on one full 1920 x 1080 frame, next to a plain memcpy of the same
 // frame, in one run: the screen composed from a desktop that shows the key colour everywhere
 // but a column of icons with their labels and a keyed full-screen overlay (32-bit or YUY2), then
-// handed to the virtual screen. The desktop does not change between frames (as during a
-// transition), so the key runs the compositor keeps are warm; the "desktop changed" variant
-// finds them again every frame. Cache state: warm; every iteration reads and writes the same
-// buffers (8 MB each for 32-bit pixels), as the presenter does frame after frame.
+// handed to the virtual screen, the way the presenter does it (FrameComposer: straight into the
+// screen's own memory). The desktop does not change between frames (as during a transition), so
+// the key runs the compositor keeps are warm; the "desktop changed" variant finds them again
+// every frame. Cache state: warm; every iteration reads and writes the same buffers (8 MB each
+// for 32-bit pixels), as the presenter does frame after frame.
 //
-// `copies:1` adds the two row copies (primary and overlay) that an earlier presenter made under
-// its lock before composing, for comparison with older builds.
+// `via_present:1` hands the frame over the way backends without memory of their own take it:
+// composed into the composer's frame, then copied by Present (how every frame went before the
+// presenter composed into the screen's memory). `copies:1` adds, on top of that, the two row
+// copies (primary and overlay) that an even earlier presenter made under its lock before
+// composing, for comparison with older builds.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <vector>
 
-#include "platform/ddraw/compositor.h"
+#include "platform/ddraw/frame_composer.h"
 #include "platform/virtual/virtual_screen.h"
 
 namespace {
 
-using platform::ddraw::Compositor;
+using platform::ddraw::FrameComposer;
 using platform::ddraw::OverlayPlacement;
 using platform::ddraw::SurfaceFormat;
 using platform::ddraw::SurfaceView;
@@ -71,56 +75,72 @@ std::vector<std::uint8_t> OverlayPicture(SurfaceFormat format, long pitch) {
   return overlay;
 }
 
-// args: overlay format (0 32-bit, 1 YUY2), desktop changed every frame, earlier row copies.
+// A backend that takes frames only by Present (the virtual screen behind it).
+class PresentOnly final : public platform::ddraw::PresentBackend {
+ public:
+  explicit PresentOnly(platform::virtual_desktop::VirtualScreen& screen) : screen_(screen) {}
+  void Present(const std::vector<RECT>& region, const XrgbImage& frame) override { screen_.Present(region, frame); }
+
+ private:
+  platform::virtual_desktop::VirtualScreen& screen_;
+};
+
+// args: overlay format (0 32-bit, 1 YUY2), desktop changed every frame, handed over by Present,
+// earlier row copies.
 void BM_ComposeAndPresentFrame(benchmark::State& state) {
   const SurfaceFormat format = state.range(0) ? SurfaceFormat::Yuy2 : SurfaceFormat::Xrgb8888;
   const bool desktopChanged = state.range(1) != 0;
-  const bool copies = state.range(2) != 0;
+  const bool viaPresent = state.range(2) != 0;
+  const bool copies = state.range(3) != 0;
   const long primaryPitch = kWidth * 4;
   const long overlayPitch = kWidth * (format == SurfaceFormat::Yuy2 ? 2 : 4);
   const std::vector<std::uint8_t> primary = DesktopWithIcons();
   const std::vector<std::uint8_t> overlay = OverlayPicture(format, overlayPitch);
-  std::vector<std::uint8_t> primaryRows(primary.size()), overlayRows(overlay.size());
-  const bool fromCopies = copies;
-  SurfaceView primaryView{fromCopies ? primaryRows.data() : primary.data(), kWidth, kHeight, primaryPitch,
+  std::vector<std::uint8_t> primaryRows, overlayRows;
+  if (copies) {
+    primaryRows.resize(primary.size());
+    overlayRows.resize(overlay.size());
+  }
+  SurfaceView primaryView{copies ? primaryRows.data() : primary.data(), kWidth, kHeight, primaryPitch,
                           SurfaceFormat::Xrgb8888};
   OverlayPlacement placement;
-  placement.surface =
-      SurfaceView{fromCopies ? overlayRows.data() : overlay.data(), kWidth, kHeight, overlayPitch, format};
+  placement.surface = SurfaceView{copies ? overlayRows.data() : overlay.data(), kWidth, kHeight, overlayPitch, format};
   placement.source = placement.dest = RECT{0, 0, kWidth, kHeight};
   placement.keyed = true;
   placement.keyLow = placement.keyHigh = kKeyPixel;
-  XrgbImage frame;
-  frame.width = kWidth;
-  frame.height = kHeight;
-  frame.pixels.resize(std::size_t{kWidth} * kHeight);
-  Compositor compositor;
+  FrameComposer composer;
   const std::vector<RECT> region{RECT{0, 0, kWidth, kHeight}};
   platform::virtual_desktop::VirtualScreen screen;
-  screen.Present(region, frame);  // the screen's own frame exists, as after the first presentation
+  PresentOnly presentOnly(screen);
+  platform::ddraw::PresentBackend& backend =
+      viaPresent ? static_cast<platform::ddraw::PresentBackend&>(presentOnly) : screen;
+  // The first frame makes the screen's memory (and the composer's frame), as the first
+  // presentation after a mode change does.
+  composer.Hand(&backend, composer.Compose(&backend, primaryView, &placement, region));
   for (auto _ : state) {
     if (copies) {
       std::memcpy(primaryRows.data(), primary.data(), primary.size());
       std::memcpy(overlayRows.data(), overlay.data(), overlay.size());
     }
-    if (desktopChanged) compositor.PrimaryRowsChanged(0, kHeight);
-    compositor.Compose(primaryView, &placement, region[0], frame);
-    screen.Present(region, frame);
+    if (desktopChanged) composer.PrimaryRowsChanged(0, kHeight);
+    composer.Hand(&backend, composer.Compose(&backend, primaryView, &placement, region));
   }
-  benchmark::DoNotOptimize(frame.pixels.data());
+  benchmark::DoNotOptimize(screen.Stats().presentations);
 }
 
 }  // namespace
 
 BENCHMARK(BM_MemcpyFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ComposeAndPresentFrame)
-    ->ArgNames({"yuy2", "desktop_changed", "copies"})
-    ->Args({0, 0, 0})
-    ->Args({1, 0, 0})
-    ->Args({0, 1, 0})
-    ->Args({1, 1, 0})
-    ->Args({0, 0, 1})
-    ->Args({1, 0, 1})
+    ->ArgNames({"yuy2", "desktop_changed", "via_present", "copies"})
+    ->Args({0, 0, 0, 0})
+    ->Args({1, 0, 0, 0})
+    ->Args({0, 1, 0, 0})
+    ->Args({1, 1, 0, 0})
+    ->Args({0, 0, 1, 0})
+    ->Args({1, 0, 1, 0})
+    ->Args({0, 0, 1, 1})
+    ->Args({1, 0, 1, 1})
     ->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/ddraw/compositor.h"
+#include "platform/ddraw/frame_composer.h"
 #include "platform/ddraw/ddraw.h"
 #include "platform/ddraw/surface_format.h"
 #include "platform/user/system_params.h"
@@ -101,11 +102,19 @@ struct Figures {
   double oursCpuMs = 0;
 };
 
-// CPU seconds used so far by the process at the other end of the connection (the X server).
+// CPU seconds used so far by the process at the other end of the connection (the X server):
+// the scheduler's nanosecond count where the kernel keeps it (a single-threaded server such as
+// Xvfb), else the clock ticks of its stat line (10 ms steps, so fine only summed over many rounds).
 double PeerCpuSeconds(Display* display) {
   ucred peer{};
   socklen_t size = sizeof peer;
   if (getsockopt(ConnectionNumber(display), SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0) return 0;
+  if (FILE* schedstat = std::fopen(("/proc/" + std::to_string(peer.pid) + "/schedstat").c_str(), "r")) {
+    unsigned long long runNs = 0;
+    const bool read = std::fscanf(schedstat, "%llu", &runNs) == 1;
+    std::fclose(schedstat);
+    if (read) return static_cast<double>(runNs) / 1e9;
+  }
   FILE* stat = std::fopen(("/proc/" + std::to_string(peer.pid) + "/stat").c_str(), "r");
   if (!stat) return 0;
   char buffer[1024] = {};
@@ -122,18 +131,32 @@ double PeerCpuSeconds(Display* display) {
 
 double ProcessCpuSeconds();
 
+// Hands frames to the root presenter only by Present: composed into the composer's own frame,
+// then packed into the image (how every frame went before the presenter composed into the
+// image itself).
+class PresentOnly final : public platform::ddraw::PresentBackend {
+ public:
+  explicit PresentOnly(platform::x11::RootPresenter& presenter) : presenter_(presenter) {}
+  void Present(const std::vector<RECT>& region, const platform::ddraw::XrgbImage& frame) override {
+    presenter_.Present(region, frame);
+  }
+
+ private:
+  platform::x11::RootPresenter& presenter_;
+};
+
 // Each round does the plain put, the composition and the presentation in turn, so both sides
-// see the same load of the machine.
+// see the same load of the machine. The composition goes the presenter's way (FrameComposer):
+// straight into the image, or with `viaPresent` into a frame that Present packs.
 Figures MeasureSideBySide(platform::x11::XConnection& connection, const std::string& displayName,
-                          platform::x11::RootPresenter::Options options) {
+                          platform::x11::RootPresenter::Options options, bool viaPresent) {
   PlainPut plain(connection);
   auto presenter = platform::x11::RootPresenter::Open(displayName, options);
+  PresentOnly presentOnly(*presenter);
+  platform::ddraw::PresentBackend* backend = viaPresent ? static_cast<platform::ddraw::PresentBackend*>(&presentOnly)
+                                                        : presenter.get();
   Surfaces s = MakeSurfaces();
-  platform::ddraw::Compositor compositor;
-  platform::ddraw::XrgbImage frame;
-  frame.width = kWidth;
-  frame.height = kHeight;
-  frame.pixels.assign(s.primary.size(), 0);
+  platform::ddraw::FrameComposer composer;
   const RECT whole{0, 0, kWidth, kHeight};
   const platform::ddraw::SurfaceView primary{reinterpret_cast<const std::uint8_t*>(s.primary.data()), kWidth,
                                              kHeight, kWidth * 4, SurfaceFormat::Xrgb8888};
@@ -159,10 +182,10 @@ Figures MeasureSideBySide(platform::x11::XConnection& connection, const std::str
     plain.Run();
     auto t1 = Clock::now();
     const double c1 = ProcessCpuSeconds() + PeerCpuSeconds(display);
-    compositor.Compose(primary, &shown[i & 1], whole, frame);
+    const platform::ddraw::ComposedFrame composed = composer.Compose(backend, primary, &shown[i & 1], region);
     auto t2 = Clock::now();
     const double c15 = ProcessCpuSeconds() + PeerCpuSeconds(display);
-    presenter->Present(region, frame);
+    composer.Hand(backend, composed);
     auto t3 = Clock::now();
     const double c2 = ProcessCpuSeconds() + PeerCpuSeconds(display);
     if (i < 0) continue;  // warming up
@@ -175,8 +198,10 @@ Figures MeasureSideBySide(platform::x11::XConnection& connection, const std::str
     presentMs.push_back(ms(t2, t3));
     bothMs.push_back(ms(t1, t3));
   }
-  std::printf("root pixmap %s\n", presenter->PixmapInSharedMemory() ? "in shared memory (no copy to the server)"
-                                                                    : "filled by XShm puts");
+  std::printf("root pixmap %s; %s\n",
+              presenter->PixmapInSharedMemory() ? "in shared memory (no copy to the server)" : "filled by XShm puts",
+              viaPresent ? "composed into a frame of our own, packed by Present"
+                         : "composed straight into the image");
   presenter->LeaveWithColour(0);
   return Figures{Median(plainMs), Median(composeMs), Median(presentMs), Median(bothMs),
                  1000 * plainCpu / kRounds, 1000 * composeCpu / kRounds, 1000 * oursCpu / kRounds};
@@ -185,7 +210,7 @@ Figures MeasureSideBySide(platform::x11::XConnection& connection, const std::str
 void Report(const Figures& f) {
   std::printf("  plain XShm put + sync:            %.3f ms\n", f.plainPutMs);
   std::printf("  compose:                          %.3f ms\n", f.composeMs);
-  std::printf("  present (pack + show + announce): %.3f ms = %.2f x the plain put\n", f.presentMs,
+  std::printf("  present (show + announce):        %.3f ms = %.2f x the plain put\n", f.presentMs,
               f.presentMs / f.plainPutMs);
   std::printf("  compose + present:                %.3f ms = %.2f x the plain put (target <= 1.5 x)\n",
               f.composeAndPresentMs, f.composeAndPresentMs / f.plainPutMs);
@@ -271,8 +296,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("full 1920x1080 frames, medians of %d rounds, side by side:\n", kRounds);
-  Report(MeasureSideBySide(*connection, display, platform::x11::RootPresenter::Options{true, true}));
-  Report(MeasureSideBySide(*connection, display, platform::x11::RootPresenter::Options{true, false}));
+  for (const bool viaPresent : {false, true}) {
+    Report(MeasureSideBySide(*connection, display, platform::x11::RootPresenter::Options{true, true}, viaPresent));
+    Report(MeasureSideBySide(*connection, display, platform::x11::RootPresenter::Options{true, false}, viaPresent));
+  }
   if (standSeconds > 0) Stand(display, standSeconds);
   return 0;
 }

@@ -82,10 +82,16 @@ const std::vector<Compositor::Run>& Compositor::RunsOfRow(const SurfaceView& pri
 
 void Compositor::Compose(const SurfaceView& primary, const OverlayPlacement* overlay, const RECT& area,
                          XrgbImage& out) {
+  Compose(primary, overlay, area,
+          desktop::FrameTarget{out.pixels.data(), out.width, out.height, static_cast<std::size_t>(out.width)});
+}
+
+void Compositor::Compose(const SurfaceView& primary, const OverlayPlacement* overlay, const RECT& area,
+                         const desktop::FrameTarget& out) {
   if (overlay) Follow(primary, *overlay);
   const int count = area.right - area.left;
   for (int y = area.top; y < area.bottom; ++y) {
-    std::uint32_t* outRow = out.pixels.data() + static_cast<std::size_t>(y) * out.width;
+    std::uint32_t* outRow = out.pixels + static_cast<std::size_t>(y) * out.stride;
     const bool overlayRow = overlay && y >= overlay->dest.top && y < overlay->dest.bottom;
     if (!overlayRow) {
       RowToXrgb(primary.bits + static_cast<long>(y) * primary.pitch, primary.format, area.left, count,

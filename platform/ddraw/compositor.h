@@ -24,6 +24,8 @@ struct OverlayPlacement {
 class Compositor {
  public:
   // Writes the area (inside the screen) of `out`, which has the primary's size.
+  void Compose(const SurfaceView& primary, const OverlayPlacement* overlay, const RECT& area,
+               const desktop::FrameTarget& out);
   void Compose(const SurfaceView& primary, const OverlayPlacement* overlay, const RECT& area, XrgbImage& out);
   // The primary's rows [top, bottom) were written: their runs are found again when next needed.
   void PrimaryRowsChanged(int top, int bottom);

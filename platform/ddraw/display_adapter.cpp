@@ -117,7 +117,7 @@ void DisplayAdapter::ApplyMode(const desktop::DisplayMode& mode) {
   flipping_.clear();
   shownOverlay_ = nullptr;
   frontWatch_.Stop();
-  compositor_.PrimaryRowsChanged(0, screen->height);
+  composer_.PrimaryRowsChanged(0, screen->height);
   PaintDesktop(desktop_->BackgroundColour());
   changed.notify_all();
 }
@@ -187,7 +187,7 @@ void DisplayAdapter::NoteVisibleWrite(SurfaceChain& chain, const RECT& area) {
   }
 }
 
-void DisplayAdapter::PrimaryChanged(const RECT& area) { compositor_.PrimaryRowsChanged(area.top, area.bottom); }
+void DisplayAdapter::PrimaryChanged(const RECT& area) { composer_.PrimaryRowsChanged(area.top, area.bottom); }
 
 void DisplayAdapter::HandedOut(SurfaceChain& chain, int slot) {
   if (shownOverlay_ == &chain && slot == 0) WakePresenter();
@@ -332,20 +332,15 @@ bool DisplayAdapter::BuildPlacement(OverlayPlacement& placement) {
   return true;
 }
 
-// Composes the changed rows straight from the surfaces under the mutex (a full frame takes
-// about as long as copying it), then hands the frame to the backend without it.
+// Composes the changed rows straight from the surfaces under the mutex, into the backend's own
+// screen memory where it lends it (else into the composer's frame), then hands the frame to
+// the backend without the mutex.
 void DisplayAdapter::PresentChanges(std::unique_lock<std::mutex>& lock) {
   // Memory of the primary handed out by Lock or GetDC is being written: present once it is back.
   if (screen_->access.Busy()) return;
   WatchFrontBuffer();
   if (!repaintAll_ && dirty_.Empty()) return;
 
-  if (frame_.width != screen_->width || frame_.height != screen_->height) {
-    frame_.width = screen_->width;
-    frame_.height = screen_->height;
-    frame_.pixels.assign(static_cast<std::size_t>(frame_.width) * frame_.height, 0);
-    repaintAll_ = true;
-  }
   std::vector<RECT> region;
   if (repaintAll_) {
     region.push_back(WholeRect(screen_->width, screen_->height));
@@ -359,11 +354,12 @@ void DisplayAdapter::PresentChanges(std::unique_lock<std::mutex>& lock) {
   const SurfaceView primary{screen_->memory.data(), screen_->width, screen_->height, screen_->pitch, screen_->format};
   OverlayPlacement placement;
   const bool overlay = BuildPlacement(placement);
-  for (const RECT& area : region) compositor_.Compose(primary, overlay ? &placement : nullptr, area, frame_);
   std::shared_ptr<PresentBackend> backend = backend_;
+  const ComposedFrame composed =
+      composer_.Compose(backend.get(), primary, overlay ? &placement : nullptr, std::move(region));
   presenting_ = true;
   lock.unlock();
-  if (backend) backend->Present(region, frame_);
+  composer_.Hand(backend.get(), composed);
   lock.lock();
   presenting_ = false;
 }

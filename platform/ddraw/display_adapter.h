@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/ddraw/compositor.h"
+#include "platform/ddraw/frame_composer.h"
 #include "platform/ddraw/dirty_region.h"
 #include "platform/ddraw/driver_profile.h"
 #include "platform/ddraw/front_buffer_watch.h"
@@ -121,10 +122,10 @@ class DisplayAdapter {
   bool stopping_ = false;
   std::condition_variable wake_;
   std::shared_ptr<PresentBackend> backend_;
-  // The composed screen: written under the mutex by the presenter, which then hands it to the
-  // backend without the mutex (only the presenter thread touches it).
-  XrgbImage frame_;
-  Compositor compositor_;      // composes straight from surface memory, under the mutex
+  // Composes straight from surface memory under the mutex, into the backend's memory or a frame
+  // of its own that the presenter then hands over without the mutex (only the presenter thread
+  // touches it).
+  FrameComposer composer_;
   FrontBufferWatch frontWatch_;
   std::thread presenter_;
   // The desktop it shows on (its presenter is `backend_` unless a test replaced it), and what

@@ -27,6 +27,8 @@ struct SurfaceView {
 // outside every lock of the emulation, with the whole visible screen and the rectangles of it
 // that changed since the previous call (all of it after a mode change).
 using PresentBackend = desktop::FramePresenter;
+// A backend's own screen memory that the presenter composes into (see ComposeInto).
+using FrameTarget = desktop::FrameTarget;
 
 // Replaces where frames go (default: the desktop backend's presenter). The next presentation
 // sends the whole screen.

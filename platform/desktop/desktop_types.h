@@ -1,7 +1,9 @@
 // What passes between the platform and a desktop backend.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,16 @@ struct XrgbImage {
   std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
 };
 
+// A backend's own screen memory lent to the presenter: 0x00RRGGBB pixels (the top byte is
+// not shown), `stride` pixels from one row to the next.
+struct FrameTarget {
+  std::uint32_t* pixels = nullptr;
+  int width = 0;
+  int height = 0;
+  std::size_t stride = 0;
+  bool fresh = false;  // new memory that does not hold the latest screen: all of it is composed
+};
+
 // Shows what the display adapter's presenter composed. Present is called on the presenter's
 // thread, outside every lock of the display emulation, with the whole visible screen and the
 // rectangles of it that changed since the previous call (all of it after a mode change).
@@ -40,6 +52,20 @@ class FramePresenter {
  public:
   virtual ~FramePresenter() = default;
   virtual void Present(const std::vector<RECT>& region, const XrgbImage& screen) = 0;
+
+  // A backend whose screen is 0x00RRGGBB memory of its own may have the presenter compose
+  // straight into it, which saves a pass over every frame: ComposeInto calls `compose` once,
+  // under the backend's own lock, with memory for a width x height screen, and returns true;
+  // the presenter then calls ShowComposed, outside the emulation's locks, with the rectangles
+  // it wrote. False (the default): `compose` is not called, and the frame comes by Present.
+  // Both are called on the presenter's thread, the first with the emulation's lock held.
+  virtual bool ComposeInto(int width, int height, const std::function<void(const FrameTarget&)>& compose) {
+    (void)width;
+    (void)height;
+    (void)compose;
+    return false;
+  }
+  virtual void ShowComposed(const std::vector<RECT>& region) { (void)region; }
 };
 
 struct MessageBoxRequest {

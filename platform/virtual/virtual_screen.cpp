@@ -19,6 +19,31 @@ void VirtualScreen::Present(const std::vector<RECT>& region, const desktop::Xrgb
       }
     }
   }
+  Count(region);
+}
+
+bool VirtualScreen::ComposeInto(int width, int height,
+                                const std::function<void(const desktop::FrameTarget&)>& compose) {
+  if (width <= 0 || height <= 0) return false;
+  std::lock_guard guard(lock_);
+  desktop::FrameTarget target{nullptr, width, height, static_cast<std::size_t>(width)};
+  if (frame_.width != width || frame_.height != height) {
+    frame_.width = width;
+    frame_.height = height;
+    frame_.pixels.assign(static_cast<std::size_t>(width) * height, 0);
+    target.fresh = true;
+  }
+  target.pixels = frame_.pixels.data();
+  compose(target);
+  return true;
+}
+
+void VirtualScreen::ShowComposed(const std::vector<RECT>& region) {
+  std::lock_guard guard(lock_);
+  Count(region);
+}
+
+void VirtualScreen::Count(const std::vector<RECT>& region) {
   ++stats_.presentations;
   for (const RECT& r : region) {
     stats_.pixels += static_cast<std::uint64_t>(r.right - r.left) * static_cast<std::uint64_t>(r.bottom - r.top);

@@ -19,14 +19,19 @@ struct PresentStats {
 class VirtualScreen final : public desktop::FramePresenter {
  public:
   void Present(const std::vector<RECT>& region, const desktop::XrgbImage& screen) override;
+  // The presenter composes straight into the screen's frame.
+  bool ComposeInto(int width, int height, const std::function<void(const desktop::FrameTarget&)>& compose) override;
+  void ShowComposed(const std::vector<RECT>& region) override;
   desktop::XrgbImage Frame() const;  // the screen as last presented
   PresentStats Stats() const;
   void ResetStats();
 
  private:
+  void Count(const std::vector<RECT>& region);  // under lock_
+
   mutable std::mutex lock_;
-  desktop::XrgbImage frame_;
-  PresentStats stats_;
+  desktop::XrgbImage frame_;  // guarded by lock_
+  PresentStats stats_;        // guarded by lock_
 };
 
 // The screen of the process's virtual desktop (null when another desktop runs).

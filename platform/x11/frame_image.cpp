@@ -116,6 +116,11 @@ FrameImage::~FrameImage() {
   XDestroyImage(image_);
 }
 
+std::uint32_t* FrameImage::XrgbPixels() const {
+  if (!packer_.StoresXrgb() || image_->bytes_per_line % 4 != 0) return nullptr;
+  return reinterpret_cast<std::uint32_t*>(image_->data);
+}
+
 void FrameImage::Pack(const std::uint32_t* frame, int left, int top, int right, int bottom) {
   const int bytesPerPixel = packer_.layout().BytesPerPixel();
   for (int y = top; y < bottom; ++y) {

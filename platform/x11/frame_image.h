@@ -35,6 +35,11 @@ class FrameImage {
   int BytesPerLine() const { return image_->bytes_per_line; }
   int Depth() const { return image_->depth; }
 
+  // The image's memory as 0x00RRGGBB pixels, where its layout is that (else null), with the
+  // number of pixels from one row to the next: a frame written there needs no packing.
+  std::uint32_t* XrgbPixels() const;
+  std::size_t XrgbStride() const { return static_cast<std::size_t>(image_->bytes_per_line) / 4; }
+
   // Packs rows [top, bottom) x [left, right) of a 0x00RRGGBB frame of the same width.
   void Pack(const std::uint32_t* frame, int left, int top, int right, int bottom);
   // Sends the rectangle to `drawable`. The caller syncs before packing into the image again.

@@ -29,6 +29,8 @@ class PixelPacker {
  public:
   explicit PixelPacker(const PixelLayout& layout);
   const PixelLayout& layout() const { return layout_; }
+  // The layout is 0x00RRGGBB itself in 32 bits (packing is a copy).
+  bool StoresXrgb() const { return path_ == Path::Copy32; }
   // Packs `count` pixels of a row.
   void PackRow(const std::uint32_t* source, std::uint8_t* destination, int count) const;
   // Reads `count` pixels of a packed row back as 0x00RRGGBB.

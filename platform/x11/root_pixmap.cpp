@@ -84,16 +84,12 @@ void RootPixmap::WriteProperties(Pixmap pixmap) {
   XChangeProperty(connection_.display(), connection_.root(), ownPixmapAtom_, XA_PIXMAP, 32, PropModeReplace, data, 1);
 }
 
-bool RootPixmap::Publish(int width, int height, unsigned long pixel) {
+bool RootPixmap::Publish(FrameImage& image, GC gc) {
   if (pixmap_ == None) FreePreviousOwner();
-  const Pixmap created = CreateRetainedPixmap(width, height, nullptr);
+  const Pixmap created = CreateRetainedPixmap(image.width(), image.height(), nullptr);
   if (created == None) return false;
-  Display* display = connection_.display();
-  GC gc = XCreateGC(display, created, 0, nullptr);
-  XSetForeground(display, gc, pixel);
-  XFillRectangle(display, created, gc, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
-  XFreeGC(display, gc);
-  Install(created, width, height);
+  image.Put(created, gc, 0, 0, image.width(), image.height());
+  Install(created, image.width(), image.height());
   return true;
 }
 

@@ -24,10 +24,11 @@ class RootPixmap {
 
   // Frees the previous setter's pixmap when both properties agree and it is not ours.
   void FreePreviousOwner();
-  // Makes a new width x height pixmap filled with `pixel`, makes it the root's background and
-  // publishes it; our older pixmap is freed, or, the first time, the previous setter's.
+  // Makes a new pixmap of the image's size holding the image (put with `gc`), makes it the
+  // root's background and publishes it; our older pixmap is freed, or, the first time, the
+  // previous setter's. The root and a compositing manager never see the new pixmap empty.
   // False when the pixmap cannot be made.
-  bool Publish(int width, int height, unsigned long pixel);
+  bool Publish(FrameImage& image, GC gc);
   // The same with a pixmap that lives in the image's shared memory: what is packed into the
   // image is in the pixmap at once. False when the server refuses it.
   bool PublishShared(const FrameImage& image);

@@ -31,8 +31,9 @@ void RootPresenter::Close() {
 }
 
 bool RootPresenter::EnsureImage(int width, int height) {
-  if (image_ && image_->width() == width && image_->height() == height) return false;
+  if (image_ && image_->width() == width && image_->height() == height) return imageFresh_;
   image_ = FrameImage::Create(*connection_, width, height, options_.allowSharedMemory);
+  imageFresh_ = image_ != nullptr;
   return true;
 }
 
@@ -47,7 +48,7 @@ bool RootPresenter::EnsurePixmap() {
 
 bool RootPresenter::PublishPixmap() {
   pixmapShared_ = sharedPixmaps_ && image_->SharedSegmentId() >= 0 && rootPixmap_.PublishShared(*image_);
-  const bool published = pixmapShared_ || rootPixmap_.Publish(image_->width(), image_->height(), 0);
+  const bool published = pixmapShared_ || rootPixmap_.Publish(*image_, gc_);
   if (published) ++stats_.pixmaps;
   return published;
 }
@@ -79,7 +80,37 @@ void RootPresenter::Present(const std::vector<RECT>& region, const ddraw::XrgbIm
   }
   // The image always holds the latest frame, also while another wallpaper is shown.
   for (const RECT& r : rects) image_->Pack(screen.pixels.data(), r.left, r.top, r.right, r.bottom);
+  imageFresh_ = false;
+  Show(std::move(rects));
+}
+
+bool RootPresenter::ComposeInto(int width, int height,
+                                const std::function<void(const ddraw::FrameTarget&)>& compose) {
+  std::lock_guard guard(lock_);
+  if (left_ || width <= 0 || height <= 0) return false;
+  const bool fresh = EnsureImage(width, height);
+  std::uint32_t* pixels = image_ ? image_->XrgbPixels() : nullptr;
+  if (!pixels) return false;  // packed from the presenter's frame (Present)
+  // The image always holds the latest frame, also while another wallpaper is shown. The server
+  // has read it since the last frame (see SendRects).
+  compose(ddraw::FrameTarget{pixels, width, height, image_->XrgbStride(), fresh});
+  imageFresh_ = false;
+  return true;
+}
+
+void RootPresenter::ShowComposed(const std::vector<RECT>& region) {
+  std::lock_guard guard(lock_);
+  if (left_ || !image_) return;
+  Show(region);
+}
+
+void RootPresenter::Show(std::vector<RECT> rects) {
   if (yielded_) return;
+  const RECT whole = ddraw::WholeRect(image_->width(), image_->height());
+  std::erase_if(rects, [&](RECT& r) {
+    r = ddraw::IntersectRects(r, whole);
+    return ddraw::IsEmptyRect(r);
+  });
   if (EnsurePixmap()) rects.assign(1, whole);
   if (rootPixmap_.pixmap() != None && !rects.empty()) SendRects(rects);
 }

@@ -36,6 +36,10 @@ class RootPresenter final : public ddraw::PresentBackend {
   ~RootPresenter() override;
 
   void Present(const std::vector<RECT>& region, const ddraw::XrgbImage& screen) override;
+  // Where the screen's layout is 0x00RRGGBB in 32 bits, the presenter composes straight into the
+  // image (with a pixmap in shared memory: into the root's pixmap itself).
+  bool ComposeInto(int width, int height, const std::function<void(const ddraw::FrameTarget&)>& compose) override;
+  void ShowComposed(const std::vector<RECT>& region) override;
 
   // Another program's wallpaper is on the root: frames are kept but not shown.
   void Yield();
@@ -64,6 +68,8 @@ class RootPresenter final : public ddraw::PresentBackend {
   // Under lock_: a new image when the size changed (true then); a pixmap of the image's size
   // published when there is none of it (true then); the rectangles sent from the image.
   bool EnsureImage(int width, int height);
+  // Under lock_: the rectangles (clipped to the image) shown on the root, unless yielded.
+  void Show(std::vector<RECT> rects);
   bool EnsurePixmap();
   bool PublishPixmap();
   void SendRects(const std::vector<RECT>& rects);
@@ -73,6 +79,7 @@ class RootPresenter final : public ddraw::PresentBackend {
   Options options_;
   RootPixmap rootPixmap_;                    // guarded by lock_
   std::unique_ptr<FrameImage> image_;        // guarded by lock_
+  bool imageFresh_ = false;                  // guarded by lock_: image_ is new, no frame in it yet
   GC gc_ = nullptr;                          // guarded by lock_
   PixelLayout layout_;                       // guarded by lock_
   bool sharedPixmaps_ = false;               // the server offers them (fixed after the constructor)

@@ -2,6 +2,9 @@
 // hand-over of the published wallpaper pixmap.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "platform/x11/root_presenter.h"
 #include "tests/platform_x11/x11_fixture.h"
 
@@ -64,6 +67,52 @@ TEST_P(ScreenDepths, ScreenShowsTheFrameInItsColours) {
   EXPECT_NE(ours, None);
   EXPECT_EQ(ReadPixmapProperty(*probe_, "_XROOTPMAP_ID"), ours);
   EXPECT_EQ(ReadPixmapProperty(*probe_, "ESETROOT_PMAP_ID"), ours);
+}
+
+// Where the screen stores 0x00RRGGBB in 32 bits (24-bit depth), the presenter composes straight
+// into the image (the root's pixmap itself when it is in shared memory); elsewhere the image
+// is not lent and frames come by Present.
+TEST_P(ScreenDepths, FramesAreComposedStraightIntoTheImageWhereItStoresTheirPixels) {
+  const ScreenCase& c = GetParam();
+  const bool lends = std::string(c.screen).ends_with("x24");
+  auto presenter = RootPresenter::Open(server_->display(), c.options);
+  ASSERT_TRUE(presenter);
+  const XrgbImage frame = Bands(320, 240, c.sent);
+  bool composed = false, fresh = false;
+  const bool lent = presenter->ComposeInto(320, 240, [&](const platform::ddraw::FrameTarget& target) {
+    composed = true;
+    fresh = target.fresh;
+    ASSERT_EQ(target.width, 320);
+    ASSERT_GE(target.stride, 320u);
+    for (int y = 0; y < 240; ++y) {
+      std::copy_n(frame.pixels.begin() + y * 320, 320, target.pixels + static_cast<std::size_t>(y) * target.stride);
+    }
+  });
+  ASSERT_EQ(lent, lends);
+  EXPECT_EQ(composed, lends);
+  if (!lends) return;
+  EXPECT_TRUE(fresh) << "a new image holds no frame yet";
+  presenter->ShowComposed(Whole(frame));
+  EXPECT_EQ(presenter->Stats().pixels, 320u * 240u);
+
+  // A change of one rectangle: only it is written and shown.
+  ASSERT_TRUE(presenter->ComposeInto(320, 240, [&](const platform::ddraw::FrameTarget& target) {
+    EXPECT_FALSE(target.fresh);
+    for (int y = 100; y < 110; ++y) std::fill_n(target.pixels + y * target.stride + 5, 20, 0x00C0FFEEu);
+  }));
+  presenter->ShowComposed({RECT{5, 100, 25, 110}});
+  const XrgbImage shot = CaptureRoot(*probe_);
+  ASSERT_EQ(shot.width, 320);
+  EXPECT_EQ(shot.At(5, 100), 0xC0FFEEu);
+  EXPECT_EQ(shot.At(24, 109), 0xC0FFEEu);
+  EXPECT_EQ(shot.At(25, 109), c.shown[0]);
+  EXPECT_EQ(shot.At(5, 110), c.shown[0]);
+  const int bandWidth = 320 / static_cast<int>(c.sent.size());
+  for (std::size_t band = 0; band < c.sent.size(); ++band) {
+    EXPECT_EQ(shot.At(static_cast<int>(band) * bandWidth + bandWidth / 2, 200), c.shown[band]) << "band " << band;
+  }
+  EXPECT_EQ(presenter->Stats().pixels, 320u * 240u + 20u * 10u);
+  EXPECT_EQ(ReadPixmapProperty(*probe_, "_XROOTPMAP_ID"), presenter->PublishedPixmap());
 }
 
 const std::vector<std::uint32_t> kColours{0xFF0000, 0x00FF00, 0x0000FF, 0x808080, 0x123456, 0xFFFFFF, 0x000000, 0x00FF7F};
