@@ -1,0 +1,393 @@
+// The transition page's live preview on a real screen (Xvfb): what the X server shows in the
+// demo's 200 x 150 area while a demo plays, read back pixel by pixel by a watcher thread with a
+// connection of its own; closing the sheet and a RandR display change while a demo plays.
+// A series of the page lands in the build folder's tests/screenshots (demo-*.png).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "options/demo_pictures.h"
+#include "options/main_options.h"
+#include "options/transition_type.h"
+#include "platform/gdi/gdi.h"
+#include "platform/gui/gui_desktop.h"
+#include "platform/imaging/cximage.h"
+#include "platform/user/control_input.h"
+#include "res/builtin_pictures.h"
+#include "res/resource_ids.h"
+#include "settings/settings.h"
+#include "tests/platform_gui/gui_fixture.h"
+#include "tests/platform_gui/x_session.h"
+
+namespace gui_test {
+namespace {
+
+using Pixels = std::vector<std::uint32_t>;
+using namespace std::chrono_literals;
+
+constexpr int kWidth = 200;
+constexpr int kHeight = 150;
+constexpr int kRing = 3;  // pixels watched around the demo's area
+// List indexes of the effects played here.
+constexpr int kSlidingFromLeft = 0;
+constexpr int kSlidingFromTop = 2;
+constexpr int kFadeIn = 4;
+constexpr int kClockPointer = 5;
+// Every newly opened page starts on picture 156; the runs lead to the picture after the
+// cycle's counter c: 154, 156, 155 for c = 0, 1, 2.
+constexpr int kStartPicture = 156;
+constexpr int kCycleAfter[3] = {154, 156, 155};
+
+// The built-in picture decoded straight into a 32-bit memory context, as 0x00RRGGBB.
+Pixels DecodePicture(int id) {
+  const auto bytes = res::FindBuiltinPicture(id);
+  CxImage picture;
+  if (!picture.Decode(bytes.data(), bytes.size())) return {};
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = CreateCompatibleBitmap(dc, kWidth, kHeight);
+  HGDIOBJ previous = SelectObject(dc, bitmap);
+  picture.Draw(dc, 0, 0);
+  platform::gdi::PixelMemory memory;
+  Pixels pixels;
+  if (platform::gdi::GetDCMemory(dc, memory)) {
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) {
+        std::uint32_t value;
+        std::memcpy(&value, memory.bits + memory.pitch * y + x * 4, 4);
+        pixels.push_back(value & 0x00FFFFFF);
+      }
+    }
+  }
+  SelectObject(dc, previous);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  return pixels;
+}
+
+const Pixels& Picture(int id) {
+  static const auto* pictures = new std::map<int, Pixels>{
+      {154, DecodePicture(154)}, {155, DecodePicture(155)}, {156, DecodePicture(156)}};
+  return pictures->at(id);
+}
+
+// The built-in picture the pixels show exactly; 0 for none.
+int PictureOf(const Pixels& area) {
+  for (int id : {154, 155, 156}) {
+    if (area == Picture(id)) return id;
+  }
+  return 0;
+}
+
+// The cross-fade's frame with weight n: every channel (old × n + new × (256 − n)) >> 8.
+bool IsFadeFrame(const Pixels& area, const Pixels& from, const Pixels& to, int n) {
+  for (std::size_t i = 0; i < area.size(); ++i) {
+    std::uint32_t expected = 0;
+    for (int shift : {16, 8, 0}) {
+      const std::uint32_t a = (from[i] >> shift) & 0xFF, b = (to[i] >> shift) & 0xFF;
+      expected |= ((a * n + b * (256 - n)) >> 8) << shift;
+    }
+    if (area[i] != expected) return false;
+  }
+  return true;
+}
+
+// The weight of the cross-fade frame the pixels show (255, 252, … 3); 0 for none.
+int FadeWeightOf(const Pixels& area, const Pixels& from, const Pixels& to) {
+  for (int n = 255; n > 0; n -= 3) {
+    if (IsFadeFrame(area, from, to, n)) return n;
+  }
+  return 0;
+}
+
+RECT Offset(const RECT& rect, int dx, int dy) {
+  return RECT{rect.left + dx, rect.top + dy, rect.right + dx, rect.bottom + dy};
+}
+
+// One reading of the page on the screen, cut into the demo's area and the ring around it.
+struct PageShot {
+  Pixels page;
+  Pixels area;
+  Pixels ring;
+};
+
+// Where the page and its demo area are on the screen.
+struct PageGeometry {
+  RECT page{};
+  RECT demo{};  // inside `page`
+
+  PageShot Cut(Pixels page) const {
+    PageShot shot;
+    const int pageWidth = this->page.right - this->page.left;
+    const RECT area = Offset(demo, -this->page.left, -this->page.top);
+    for (int y = area.top - kRing; y < area.bottom + kRing; ++y) {
+      for (int x = area.left - kRing; x < area.right + kRing; ++x) {
+        const std::uint32_t pixel = page[static_cast<std::size_t>(y) * pageWidth + x];
+        const bool inside = x >= area.left && x < area.right && y >= area.top && y < area.bottom;
+        (inside ? shot.area : shot.ring).push_back(pixel);
+      }
+    }
+    shot.page = std::move(page);
+    return shot;
+  }
+};
+
+// Reads the page again and again on a thread of its own and keeps every reading whose demo
+// area differs from the one before (at most 30 s).
+class ShotSeries {
+ public:
+  explicit ShotSeries(const PageGeometry& geometry) : geometry_(geometry), watcher_([this] { Watch(); }) {}
+  ~ShotSeries() { Stop(); }
+
+  void Stop() {
+    stop_ = true;
+    if (watcher_.joinable()) watcher_.join();
+  }
+  std::vector<PageShot> Shots() const {
+    std::lock_guard guard(lock_);
+    return shots_;
+  }
+  Pixels LatestArea() const {
+    std::lock_guard guard(lock_);
+    return shots_.empty() ? Pixels{} : shots_.back().area;
+  }
+  std::size_t Count() const {
+    std::lock_guard guard(lock_);
+    return shots_.size();
+  }
+  int Readings() const { return readings_.load(); }
+
+ private:
+  void Watch() {
+    ScreenReader reader;
+    const auto end = std::chrono::steady_clock::now() + 30s;
+    Pixels page;
+    while (!stop_ && std::chrono::steady_clock::now() < end) {
+      if (reader.Read(geometry_.page, page)) {
+        ++readings_;
+        PageShot shot = geometry_.Cut(page);
+        std::lock_guard guard(lock_);
+        if (shots_.empty() || shots_.back().area != shot.area) shots_.push_back(std::move(shot));
+      }
+      std::this_thread::sleep_for(2ms);
+    }
+  }
+
+  const PageGeometry geometry_;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> readings_{0};
+  mutable std::mutex lock_;
+  std::vector<PageShot> shots_;  // guarded by lock_
+  std::thread watcher_;          // last: starts when everything above exists
+};
+
+// The open sheet on its transition page, seen on the screen from the GUI thread.
+class TransitionScreen {
+ public:
+  explicit TransitionScreen(CMainOptions& sheet) : sheet_(sheet), page_(sheet.TransitionPage()) {}
+
+  // Waits until the page is on the screen; false when it does not come.
+  bool WaitUntilShown() {
+    if (!PumpUntil([&] { return platform::gui::ViewShown(page_.DemoWindow()); }, 5000)) return false;
+    platform::gui::PumpEvents(200);
+    return platform::gui::ViewScreenRect(page_.Handle(), &geometry_.page) &&
+           platform::gui::ViewScreenRect(page_.DemoWindow(), &geometry_.demo);
+  }
+  const PageGeometry& Geometry() const { return geometry_; }
+  CMainOptions& Sheet() { return sheet_; }
+
+  Pixels DemoArea() {
+    Pixels area;
+    reader_.Read(geometry_.demo, area);
+    return area;
+  }
+  bool WaitForPicture(int id, int milliseconds = 5000) {
+    return PumpUntil([&] { return DemoArea() == Picture(id); }, milliseconds);
+  }
+
+  // A real click on the list item of an effect.
+  void ClickEffect(int index) {
+    // The list scrolls the item into view first; the toolkit does that when it next draws.
+    HWND list = GetDlgItem(page_.Handle(), res::kTransitionList);
+    POINT at{};
+    ASSERT_TRUE(PumpUntil([&] { return platform::gui::ViewListItemPoint(list, index, &at); }, 2000))
+        << "item " << index << " comes into view";
+    platform::gui::PumpEvents(100);
+    ASSERT_TRUE(platform::gui::ViewListItemPoint(list, index, &at));
+    ClickAt(at.x, at.y);
+  }
+
+  // The next demo leads to a picture that differs from the start picture: a demo towards 156
+  // (which the area already shows) is played first when the cycle stands there. Answers the
+  // picture the next demo leads to.
+  int MakeNextDemoVisible() {
+    const int counter = DemoPictureCounter();
+    if (kCycleAfter[counter] != kStartPicture) return kCycleAfter[counter];
+    ClickEffect(kSlidingFromLeft);
+    EXPECT_TRUE(PumpUntil([&] { return DemoPictureCounter() != counter; }, 5000));
+    return kCycleAfter[DemoPictureCounter()];
+  }
+
+ private:
+  CMainOptions& sheet_;
+  CTransitionType& page_;
+  PageGeometry geometry_;
+  ScreenReader reader_;
+};
+
+// Opens the sheet on its transition page (or on the first page, then turns to the transition
+// page) and runs `script` inside its modal run; the script ends by closing the sheet with a real
+// click (or the test gives up after 15 s).
+bool RunOnTransitionPage(const std::function<void(TransitionScreen&)>& script, bool openOnFirstPage = false) {
+  CSettings settings;
+  ShowHost host;
+  host.window = MakeTestWindow();
+  SetScriptAction([&] {
+    CMainOptions* sheet = TheOpenOptionsSheet();
+    ASSERT_NE(sheet, nullptr);
+    if (openOnFirstPage) {
+      ASSERT_TRUE(PumpUntil([&] { return platform::gui::ViewShown(sheet->Handle()); }, 5000));
+      platform::gui::PumpEvents(200);
+      platform::user::ClickTab(sheet->Handle(), res::kSheetTabs, 1);
+    }
+    TransitionScreen screen(*sheet);
+    ASSERT_TRUE(screen.WaitUntilShown()) << "the transition page comes on the screen";
+    script(screen);
+  });
+  GiveUpAfter(host.window, [] {
+    ADD_FAILURE() << "the sheet was still open after 15 s";
+    if (CMainOptions* open = TheOpenOptionsSheet()) open->EndDialog(IDCANCEL);
+  });
+  PostMessage(host.window, WM_APP, 0, 0);
+  const bool accepted = OpenOptionsSheet(settings, host, openOnFirstPage ? 0 : 1);
+  DestroyWindow(host.window);
+  return accepted;
+}
+
+bool SameRing(const std::vector<PageShot>& shots) {
+  return std::all_of(shots.begin(), shots.end(), [&](const PageShot& shot) { return shot.ring == shots.front().ring; });
+}
+
+TEST_F(GuiTest, ADemoPlaysInTheAreaOfTheTransitionPageAndEndsOnTheNextPicture) {
+  RunOnTransitionPage([](TransitionScreen& screen) {
+    // The page was hidden when its demo window first painted: shown, it paints again.
+    ASSERT_TRUE(screen.WaitForPicture(kStartPicture)) << "the page starts on picture 156";
+    const int next = screen.MakeNextDemoVisible();
+    ShotSeries series(screen.Geometry());
+    ASSERT_TRUE(PumpUntil([&] { return series.Count() > 0; }, 2000));
+    screen.ClickEffect(kFadeIn);
+    ASSERT_TRUE(PumpUntil([&] { return series.LatestArea() == Picture(next); }, 10000))
+        << "the demo ends on picture " << next;
+    platform::gui::PumpEvents(300);  // nothing changes after the last frame
+    series.Stop();
+    const std::vector<PageShot> shots = series.Shots();
+
+    // From the start picture through frames of the cross-fade, each a whole frame in place, to
+    // the next picture; nothing around the area changes.
+    ASSERT_GE(shots.size(), 2u);
+    EXPECT_EQ(PictureOf(shots.front().area), kStartPicture);
+    EXPECT_EQ(PictureOf(shots.back().area), next);
+    std::vector<int> weights;
+    for (std::size_t i = 1; i + 1 < shots.size(); ++i) {
+      const int weight = FadeWeightOf(shots[i].area, Picture(kStartPicture), Picture(next));
+      EXPECT_NE(weight, 0) << "shot " << i << " of " << shots.size() << " is no frame of the cross-fade";
+      weights.push_back(weight);
+    }
+    EXPECT_GE(weights.size(), 3u) << "frames seen during the demo (of " << series.Readings() << " readings)";
+    EXPECT_TRUE(std::is_sorted(weights.rbegin(), weights.rend()) &&
+                std::adjacent_find(weights.begin(), weights.end()) == weights.end())
+        << "the frames come in order";
+    EXPECT_TRUE(SameRing(shots)) << "the demo draws only inside its 200 x 150 area";
+    EXPECT_EQ(PictureOf(shots.front().ring), 0);
+
+    // A series of the page for the eye: the start, three frames spread over the fade, the end.
+    const PageGeometry& geometry = screen.Geometry();
+    const int pageWidth = geometry.page.right - geometry.page.left;
+    const int pageHeight = geometry.page.bottom - geometry.page.top;
+    const std::size_t last = shots.size() - 1;
+    const std::size_t picks[] = {0, last / 4, last / 2, 3 * last / 4, last};
+    for (std::size_t k = 0; k < std::size(picks); ++k) {
+      SavePicture("demo-fade-" + std::to_string(k + 1), pageWidth, pageHeight, shots[picks[k]].page);
+    }
+    std::printf("demo series: %d readings, %zu distinct pictures, fade weights", series.Readings(), shots.size());
+    for (int weight : weights) std::printf(" %d", weight);
+    std::printf("\n");
+    ClickControl(screen.Sheet().Handle(), res::kSheetCancel);
+  }, /*openOnFirstPage=*/true);
+}
+
+// Closing the sheet while a demo plays: the sheet goes at once from the screen, the demo's
+// threads end (the running demo finishes unseen), and nothing waits for ever.
+TEST_F(GuiTest, ClosingTheSheetWhileADemoPlaysEndsTheDemoThreads) {
+  RECT demoArea{};
+  auto clicked = std::chrono::steady_clock::now();
+  RunOnTransitionPage([&](TransitionScreen& screen) {
+    ASSERT_TRUE(screen.WaitForPicture(kStartPicture));
+    const int next = screen.MakeNextDemoVisible();
+    screen.ClickEffect(kClockPointer);
+    ASSERT_TRUE(PumpUntil([&] { return screen.DemoArea() != Picture(kStartPicture); }, 5000)) << "the demo plays";
+    EXPECT_NE(screen.DemoArea(), Picture(next)) << "the demo is still playing";
+    demoArea = screen.Geometry().demo;
+    Screenshot("demo-before-close");
+    clicked = std::chrono::steady_clock::now();
+    ClickControl(screen.Sheet().Handle(), res::kSheetCancel);
+  });
+  const auto closedAfter = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - clicked);
+  std::printf("the sheet's modal run returned %lld ms after the click on Cancel\n",
+              static_cast<long long>(closedAfter.count()));
+  // Both threads are gone: their queues take no message any more.
+  EXPECT_TRUE(PumpUntil([] { return !PostThreadMessage(DemoWorkerThreadId(), WM_NULL, 0, 0) &&
+                                    !PostThreadMessage(DemoControllerThreadId(), WM_NULL, 0, 0); }, 5000));
+  // The screen no longer shows the sheet where the demo was: one even colour, no picture.
+  ScreenReader reader;
+  Pixels area;
+  EXPECT_TRUE(PumpUntil([&] {
+    return reader.Read(demoArea, area) && std::all_of(area.begin(), area.end(), [&](std::uint32_t pixel) {
+             return pixel == area.front();
+           });
+  }, 3000));
+}
+
+// A display change (a RandR mode change of the X server) while a demo plays: the demo stops,
+// the window's new buffers show the start picture, and the next demo plays on them.
+TEST_F(GuiTest, ADisplayChangeWhileADemoPlaysRebuildsAndTheNextDemoPlays) {
+  // A smaller mode the server can switch to; it may exist already from an earlier run.
+  RunOnDisplay({"xrandr", "--newmode", "1000x740_demo", "50", "1000", "1010", "1020", "1030", "740", "750", "760",
+                "770"});
+  RunOnDisplay({"xrandr", "--addmode", "screen", "1000x740_demo"});
+  bool changed = false;
+  RunOnTransitionPage([&](TransitionScreen& screen) {
+    ASSERT_TRUE(screen.WaitForPicture(kStartPicture));
+    int next = screen.MakeNextDemoVisible();
+    screen.ClickEffect(kClockPointer);
+    ASSERT_TRUE(PumpUntil([&] { return screen.DemoArea() != Picture(kStartPicture); }, 5000)) << "the demo plays";
+    changed = RunOnDisplay({"xrandr", "--output", "screen", "--mode", "1000x740_demo"}) == 0;
+    ASSERT_TRUE(changed) << "xrandr switched the mode";
+    const Pixels during = screen.DemoArea();
+    EXPECT_TRUE(PictureOf(during) == 0) << "the demo still plays when the mode changes";
+    EXPECT_TRUE(screen.WaitForPicture(kStartPicture)) << "the rebuilt window shows the start picture";
+    Screenshot("demo-after-display-change");
+
+    next = screen.MakeNextDemoVisible();
+    screen.ClickEffect(kSlidingFromTop);
+    EXPECT_TRUE(screen.WaitForPicture(next)) << "the next demo plays on the new buffers and ends on " << next;
+    ClickControl(screen.Sheet().Handle(), res::kSheetCancel);
+  });
+  if (changed) {
+    EXPECT_EQ(RunOnDisplay({"xrandr", "--output", "screen", "--mode", "1024x768"}), 0);
+  }
+  platform::gui::PumpEvents(500);
+}
+
+}  // namespace
+}  // namespace gui_test
