@@ -343,8 +343,10 @@ TEST_F(GuiTest, ClosingTheSheetWhileADemoPlaysEndsTheDemoThreads) {
     ClickControl(screen.Sheet().Handle(), res::kSheetCancel);
   });
   const auto closedAfter = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - clicked);
-  std::printf("the sheet's modal run returned %lld ms after the click on Cancel\n",
-              static_cast<long long>(closedAfter.count()));
+  const bool demoStillRuns = PostThreadMessage(DemoWorkerThreadId(), WM_NULL, 0, 0) != FALSE;
+  std::printf("the sheet's modal run returned %lld ms after the click on Cancel (the click pumps 300 ms); "
+              "the demo's threads were %s\n",
+              static_cast<long long>(closedAfter.count()), demoStillRuns ? "still running" : "gone");
   // Both threads are gone: their queues take no message any more.
   EXPECT_TRUE(PumpUntil([] { return !PostThreadMessage(DemoWorkerThreadId(), WM_NULL, 0, 0) &&
                                     !PostThreadMessage(DemoControllerThreadId(), WM_NULL, 0, 0); }, 5000));
