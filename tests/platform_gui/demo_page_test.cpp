@@ -363,6 +363,7 @@ TEST_F(GuiTest, ClosingTheSheetWhileADemoPlaysEndsTheDemoThreads) {
 // A display change (a RandR mode change of the X server) while a demo plays: the demo stops,
 // the window's new buffers show the start picture, and the next demo plays on them.
 TEST_F(GuiTest, ADisplayChangeWhileADemoPlaysRebuildsAndTheNextDemoPlays) {
+  if (RunOnDisplay({"xrandr", "--version"}) != 0) GTEST_SKIP() << "xrandr is not installed";
   // A smaller mode the server can switch to; it may exist already from an earlier run.
   RunOnDisplay({"xrandr", "--newmode", "1000x740_demo", "50", "1000", "1010", "1020", "1030", "740", "750", "760",
                 "770"});
