@@ -227,15 +227,41 @@ class TransitionScreen {
     ClickAt(at.x, at.y);
   }
 
-  // The next demo leads to a picture that differs from the start picture: a demo towards 156
-  // (which the area already shows) is played first when the cycle stands there. Answers the
-  // picture the next demo leads to.
-  int MakeNextDemoVisible() {
+  // A real click on an effect, then the wait until the worker has begun its run (a run first
+  // advances the picture cycle). Answers the picture the run leads to.
+  int PlayEffect(int index) {
     const int counter = DemoPictureCounter();
-    if (kCycleAfter[counter] != kStartPicture) return kCycleAfter[counter];
-    ClickEffect(kSlidingFromLeft);
-    EXPECT_TRUE(PumpUntil([&] { return DemoPictureCounter() != counter; }, 5000));
+    ClickEffect(index);
+    EXPECT_TRUE(PumpUntil([&] { return DemoPictureCounter() != counter; }, 5000)) << "the demo of " << index << " begins";
+    return kCycleAfter[counter];
+  }
+
+  // The next demo leads to a picture that differs from the start picture: when the cycle stands
+  // before 156 (which the area already shows), a slide towards 156 is played first, to its
+  // end. Answers the picture the next demo leads to.
+  int MakeNextDemoVisible() {
+    if (kCycleAfter[DemoPictureCounter()] != kStartPicture) return kCycleAfter[DemoPictureCounter()];
+    PlayEffect(kSlidingFromLeft);
+    EXPECT_TRUE(WaitForSteadyPicture(kStartPicture)) << "the slide towards 156 ends";
     return kCycleAfter[DemoPictureCounter()];
+  }
+
+  // Waits until the area has shown the picture for 400 ms on end (a slide lasts about 200 ms).
+  bool WaitForSteadyPicture(int id) {
+    auto since = std::chrono::steady_clock::now();
+    return PumpUntil([&] {
+      const auto now = std::chrono::steady_clock::now();
+      if (DemoArea() != Picture(id)) since = now;
+      return now - since >= 400ms;
+    }, 5000);
+  }
+
+  // Waits until the area shows a frame between two pictures: the demo towards `next` plays.
+  bool WaitForDemoFrame(int next) {
+    return PumpUntil([&] {
+      const Pixels area = DemoArea();
+      return !area.empty() && area != Picture(kStartPicture) && area != Picture(next);
+    }, 5000);
   }
 
  private:
@@ -283,6 +309,7 @@ TEST_F(GuiTest, ADemoPlaysInTheAreaOfTheTransitionPageAndEndsOnTheNextPicture) {
     // The page was hidden when its demo window first painted: shown, it paints again.
     ASSERT_TRUE(screen.WaitForPicture(kStartPicture)) << "the page starts on picture 156";
     const int next = screen.MakeNextDemoVisible();
+    ASSERT_EQ(PictureOf(screen.DemoArea()), kStartPicture);
     ShotSeries series(screen.Geometry());
     ASSERT_TRUE(PumpUntil([&] { return series.Count() > 0; }, 2000));
     screen.ClickEffect(kFadeIn);
@@ -333,10 +360,9 @@ TEST_F(GuiTest, ClosingTheSheetWhileADemoPlaysEndsTheDemoThreads) {
   auto clicked = std::chrono::steady_clock::now();
   RunOnTransitionPage([&](TransitionScreen& screen) {
     ASSERT_TRUE(screen.WaitForPicture(kStartPicture));
-    const int next = screen.MakeNextDemoVisible();
-    screen.ClickEffect(kClockPointer);
-    ASSERT_TRUE(PumpUntil([&] { return screen.DemoArea() != Picture(kStartPicture); }, 5000)) << "the demo plays";
-    EXPECT_NE(screen.DemoArea(), Picture(next)) << "the demo is still playing";
+    screen.MakeNextDemoVisible();
+    const int next = screen.PlayEffect(kClockPointer);
+    ASSERT_TRUE(screen.WaitForDemoFrame(next)) << "the demo plays";
     demoArea = screen.Geometry().demo;
     Screenshot("demo-before-close");
     clicked = std::chrono::steady_clock::now();
@@ -371,18 +397,17 @@ TEST_F(GuiTest, ADisplayChangeWhileADemoPlaysRebuildsAndTheNextDemoPlays) {
   bool changed = false;
   RunOnTransitionPage([&](TransitionScreen& screen) {
     ASSERT_TRUE(screen.WaitForPicture(kStartPicture));
-    int next = screen.MakeNextDemoVisible();
-    screen.ClickEffect(kClockPointer);
-    ASSERT_TRUE(PumpUntil([&] { return screen.DemoArea() != Picture(kStartPicture); }, 5000)) << "the demo plays";
+    screen.MakeNextDemoVisible();
+    int next = screen.PlayEffect(kClockPointer);
+    ASSERT_TRUE(screen.WaitForDemoFrame(next)) << "the demo plays";
     changed = RunOnDisplay({"xrandr", "--output", "screen", "--mode", "1000x740_demo"}) == 0;
     ASSERT_TRUE(changed) << "xrandr switched the mode";
-    const Pixels during = screen.DemoArea();
-    EXPECT_TRUE(PictureOf(during) == 0) << "the demo still plays when the mode changes";
+    EXPECT_EQ(PictureOf(screen.DemoArea()), 0) << "the demo still plays when the mode has changed";
     EXPECT_TRUE(screen.WaitForPicture(kStartPicture)) << "the rebuilt window shows the start picture";
     Screenshot("demo-after-display-change");
 
-    next = screen.MakeNextDemoVisible();
-    screen.ClickEffect(kSlidingFromTop);
+    screen.MakeNextDemoVisible();
+    next = screen.PlayEffect(kSlidingFromTop);
     EXPECT_TRUE(screen.WaitForPicture(next)) << "the next demo plays on the new buffers and ends on " << next;
     ClickControl(screen.Sheet().Handle(), res::kSheetCancel);
   });
