@@ -77,9 +77,9 @@ void SetScriptAction(std::function<void()> action) { g_scriptAction = std::move(
 
 const std::vector<std::pair<WPARAM, LPARAM>>& TrayNotices() { return g_trayNotices; }
 
-void GiveUpAfter(HWND window, std::function<void()> giveUp) {
+void GiveUpAfter(HWND window, std::function<void()> giveUp, UINT milliseconds) {
   g_giveUp = std::move(giveUp);
-  SetTimer(window, kGiveUpTimer, 15000, nullptr);
+  SetTimer(window, kGiveUpTimer, milliseconds, nullptr);
 }
 
 bool PumpUntil(const std::function<bool()>& done, int milliseconds) {

@@ -23,9 +23,9 @@ constexpr UINT kTrayNotify = 1225;
 HWND MakeTestWindow();
 void SetScriptAction(std::function<void()> action);
 const std::vector<std::pair<WPARAM, LPARAM>>& TrayNotices();
-// A modal run that the real input should end is ended by `giveUp` after 15 s instead, so a
-// failing test never waits for ever.
-void GiveUpAfter(HWND window, std::function<void()> giveUp);
+// A modal run that the real input should end is ended by `giveUp` after `milliseconds` (15 s
+// unless told) instead, so a failing test never waits for ever.
+void GiveUpAfter(HWND window, std::function<void()> giveUp, UINT milliseconds = 15000);
 
 // Runs the toolkit until `done` holds, at most `milliseconds`.
 bool PumpUntil(const std::function<bool()>& done, int milliseconds);

@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -230,6 +231,20 @@ bool ScreenReader::Read(const RECT& area, std::vector<std::uint32_t>& pixels) {
     return static_cast<std::uint32_t>(((pixel & mask) >> shift) * 255 / top);
   };
   pixels.reserve(static_cast<std::size_t>(width) * height);
+  if (image->bits_per_pixel == 32 && image->byte_order == LSBFirst && visual->red_mask == 0xFF0000 &&
+      visual->green_mask == 0xFF00 && visual->blue_mask == 0xFF) {
+    // The usual 24-bit visual: the rows are the pixels already.
+    for (int y = 0; y < height; ++y) {
+      const char* row = image->data + static_cast<std::ptrdiff_t>(y) * image->bytes_per_line;
+      for (int x = 0; x < width; ++x) {
+        std::uint32_t pixel;
+        std::memcpy(&pixel, row + 4 * x, 4);
+        pixels.push_back(pixel & 0x00FFFFFF);
+      }
+    }
+    XDestroyImage(image);
+    return true;
+  }
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       const unsigned long pixel = XGetPixel(image, x, y);
@@ -239,6 +254,15 @@ bool ScreenReader::Read(const RECT& area, std::vector<std::uint32_t>& pixels) {
   }
   XDestroyImage(image);
   return true;
+}
+
+void ScreenReader::Click(int x, int y) {
+  Display* display = connection_->display;
+  if (!display) return;
+  XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+  XTestFakeButtonEvent(display, 1, True, CurrentTime);
+  XTestFakeButtonEvent(display, 1, False, 20);
+  XFlush(display);
 }
 
 std::string SavePicture(const std::string& name, int width, int height, const std::vector<std::uint32_t>& pixels) {

@@ -24,7 +24,8 @@ int EmbeddedTrayIcons(int* x = nullptr, int* y = nullptr, int* width = nullptr, 
 std::string Screenshot(const std::string& name);
 
 // Reads the screen's pixels (0x00RRGGBB, row after row) through a connection of its own, so
-// that a thread of the test can watch the screen while the toolkit draws. One thread at a time.
+// that a thread of the test can watch the screen, and click, while the toolkit draws. One
+// thread at a time.
 class ScreenReader {
  public:
   ScreenReader();
@@ -33,6 +34,8 @@ class ScreenReader {
   ScreenReader& operator=(const ScreenReader&) = delete;
   // False (pixels empty) when the area is not on the screen or the server does not answer.
   bool Read(const RECT& area, std::vector<std::uint32_t>& pixels);
+  // A left click at a screen point, through this reader's connection.
+  void Click(int x, int y);
 
  private:
   struct Connection;
