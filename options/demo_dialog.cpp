@@ -9,6 +9,8 @@
 namespace {
 
 constexpr DWORD kBufferDescFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
+// How long a display change waits for a running demo to stop (it stops within one frame).
+constexpr auto kRebuildWait = std::chrono::seconds(5);
 
 }  // namespace
 
@@ -96,11 +98,15 @@ LRESULT CDemoDlg::OnDisplayChange(WPARAM wParam, LPARAM lParam) {
 
 // The buffers are replaced while no demo draws: a running demo is stopped (it jumps to its new
 // picture) and the rebuild waits until it has returned; the runner is repointed before any
-// demo starts again.
+// demo starts again. A demo that does not end within the wait keeps the surfaces it has: the
+// window never waits for ever, and no buffer is replaced under a drawing demo.
 void CDemoDlg::RebuildSurfaces() {
   std::shared_ptr<CDemoTransition> runner = runner_.lock();
   std::unique_lock<std::mutex> noDemoDraws;
-  if (runner) noDemoDraws = runner->StopAndHoldDrawing();
+  if (runner) {
+    noDemoDraws = runner->StopAndHoldDrawing(kRebuildWait);
+    if (!noDemoDraws.owns_lock()) return;
+  }
   screen_.reset();
   shown_.reset();
   nextPicture_.reset();

@@ -1,8 +1,10 @@
 #include "options/demo_threads.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <future>
 #include <mutex>
+#include <vector>
 
 #include "options/demo_transition.h"
 #include "platform/kernel/kernel.h"
@@ -29,6 +31,45 @@ struct DemoThreads::Shared {
 };
 
 namespace {
+
+// Every pair started in the process that may still run. A pair left running by a page that has
+// gone ends on its own; the program waits for such pairs (a little while at most) as it ends,
+// so none still draws while the program's objects go.
+class LivePairs {
+ public:
+  static LivePairs& Instance() {
+    static LivePairs pairs;
+    return pairs;
+  }
+  ~LivePairs() { WaitForAll(std::chrono::seconds(5)); }
+
+  void Add(const std::shared_ptr<DemoThreads::Shared>& shared) {
+    std::lock_guard guard(lock_);
+    std::erase_if(pairs_, [](const auto& pair) { return pair.expired(); });
+    pairs_.push_back(shared);
+  }
+  bool WaitForAll(std::chrono::milliseconds limit) {
+    std::vector<std::weak_ptr<DemoThreads::Shared>> pairs;
+    {
+      std::lock_guard guard(lock_);
+      pairs = pairs_;
+    }
+    const auto end = std::chrono::steady_clock::now() + limit;
+    bool allEnded = true;
+    for (const auto& pair : pairs) {
+      if (auto shared = pair.lock()) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        allEnded = DemoThreads(shared).WaitUntilEnded(std::max(left, std::chrono::milliseconds(0))) && allEnded;
+      }
+    }
+    return allEnded;
+  }
+
+ private:
+  LivePairs() = default;
+  std::mutex lock_;
+  std::vector<std::weak_ptr<DemoThreads::Shared>> pairs_;  // guarded by lock_
+};
 
 struct ThreadStart {
   std::shared_ptr<DemoThreads::Shared> shared;
@@ -151,6 +192,7 @@ bool DemoThreads::WaitUntilEnded(std::chrono::milliseconds limit) const {
 
 DemoThreads StartDemoThreads(std::shared_ptr<CDemoTransition> runner) {
   auto shared = std::make_shared<DemoThreads::Shared>();
+  LivePairs::Instance().Add(shared);
   DWORD controllerId = 0, workerId = 0;
   if (!runner || !StartThread(DemoControllerThread, shared, runner, controllerId)) return DemoThreads{};
   shared->controllerId.store(controllerId);
@@ -174,6 +216,8 @@ bool PostDemoRun(int index) {
 }
 
 bool PostDemoQuit() { return PostThreadMessage(g_controllerThreadId.load(), MSG_DEMO_QUIT, 0, 0) != FALSE; }
+
+bool WaitForAllDemoThreads(std::chrono::milliseconds limit) { return LivePairs::Instance().WaitForAll(limit); }
 
 DWORD DemoControllerThreadId() { return g_controllerThreadId.load(); }
 DWORD DemoWorkerThreadId() { return g_workerThreadId.load(); }

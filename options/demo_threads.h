@@ -60,6 +60,10 @@ class DemoThreads {
 // demo thread ids that the functions below post to. Both threads have their message queues
 // before this returns. The worker keeps the runner (and so its buffers) until it ends.
 DemoThreads StartDemoThreads(std::shared_ptr<CDemoTransition> runner);
+// Waits (real time, at most `limit`) until every pair started in the process has ended; true
+// when all have. A page does not wait for its pair: a demo running when the page goes finishes
+// on its own, unseen; the program waits for such pairs as it ends.
+bool WaitForAllDemoThreads(std::chrono::milliseconds limit);
 // The page's requests to the controller of the threads started last.
 bool PostDemoRun(int index);
 bool PostDemoQuit();

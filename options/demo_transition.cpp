@@ -80,9 +80,11 @@ void CDemoTransition::FinalCopy() {
   CallFrameHook(DemoFrame::Final);
 }
 
-std::unique_lock<std::mutex> CDemoTransition::StopAndHoldDrawing() {
+std::unique_lock<std::mutex> CDemoTransition::StopAndHoldDrawing(std::chrono::milliseconds limit) {
   std::unique_lock hold(drawLock_, std::defer_lock);
+  const auto end = std::chrono::steady_clock::now() + limit;
   while (!hold.try_lock()) {
+    if (std::chrono::steady_clock::now() >= end) break;
     std::int32_t running = DEMO_RUNNING;
     state.compare_exchange_strong(running, DEMO_STOP);
     std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -62,9 +63,10 @@ class CDemoTransition {
   void FinalCopy();
 
   // ---- The display-change rebuild. ----
-  // Stops a running demo (it jumps to its new picture) and waits until no demo draws; while
-  // the returned lock is held none starts.
-  std::unique_lock<std::mutex> StopAndHoldDrawing();
+  // Stops a running demo (it jumps to its new picture) and waits until no demo draws, at most
+  // `limit` (real time); while the returned lock is held none starts. The lock is not held when
+  // the demo did not end in time.
+  std::unique_lock<std::mutex> StopAndHoldDrawing(std::chrono::milliseconds limit);
   // Points the runner at new buffers; only with the lock of StopAndHoldDrawing.
   void ReplaceBuffers(std::shared_ptr<CNativeSurface> nextPicture, std::shared_ptr<CNativeSurface> shown,
                       const std::unique_lock<std::mutex>& hold);

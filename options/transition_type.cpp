@@ -24,11 +24,10 @@ CTransitionType::CTransitionType(CSettings& settings) : Dialog(res::kTransitionP
   BindMessageMap(kMessageMap);
 }
 
-// The demo threads were told to end when the window went; a page is not gone before they are
-// (bounded: a demo ends within a frame of its stop).
-CTransitionType::~CTransitionType() {
-  if (threads_.Started()) threads_.WaitUntilEnded(std::chrono::seconds(5));
-}
+// The demo threads were told to end when the window went. A demo running then finishes on its
+// own, on the buffers the worker holds, and the threads end after it; the page does not wait
+// for them, so a sheet closed during a long demo leaves the screen at once.
+CTransitionType::~CTransitionType() = default;
 
 HWND CTransitionType::List() const { return GetDlgItem(Handle(), res::kTransitionList); }
 

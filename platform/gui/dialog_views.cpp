@@ -34,6 +34,7 @@
 #include "platform/kernel/kernel.h"
 #include "platform/user/control_input.h"
 #include "platform/user/controls.h"
+#include "platform/user/paint.h"
 #include "platform/user/template_dialogs.h"
 #include "platform/user/window_pixels.h"
 
@@ -54,6 +55,7 @@ struct View {
   bool first = true;
   std::uint64_t pictureSerial = 0;
   wxBitmap picture;
+  bool onScreen = false;  // child dialogs: shown on screen at the last sync
   int templateHeight = 0;  // dialogs: the height their template asks for, in pixels
 };
 
@@ -461,6 +463,11 @@ void SyncDialog(HWND dialog, View& view) {
     if (view.first || std::memcmp(&place, &view.shown.place, sizeof(RECT)) != 0) view.widget->SetSize(RectOf(place));
     view.shown.place = place;
     if (view.widget->IsShown() != visible) view.widget->Show(visible);
+    // A window that comes on screen (its page chosen, its dialog shown) paints itself again:
+    // what it drew while hidden never reached the screen.
+    const bool onScreen = view.widget->IsShownOnScreen();
+    if (onScreen && !view.onScreen) InvalidateRect(dialog, nullptr, TRUE);
+    view.onScreen = onScreen;
   }
   platform::user::WindowPixels picture;
   if (platform::user::ReadWindowPixels(dialog, picture) && picture.serial != view.pictureSerial) {
@@ -558,6 +565,25 @@ bool ViewScreenRect(HWND window, RECT* rect) {
   if (!widget || !rect) return false;
   const wxRect place = widget->GetScreenRect();
   *rect = RECT{place.x, place.y, place.x + place.width, place.y + place.height};
+  return true;
+}
+
+bool ViewListItemPoint(HWND list, int item, POINT* at) {
+  auto* widget = dynamic_cast<wxCheckListBox*>(FindView(list));
+  if (!widget || !at || item < 0 || static_cast<unsigned>(item) >= widget->GetCount()) return false;
+  widget->EnsureVisible(item);
+  // The rows the item covers, found by asking the list which item lies under each line.
+  const wxSize client = widget->GetClientSize();
+  int first = -1;
+  int last = -1;
+  for (int y = 0; y < client.y; ++y) {
+    if (widget->HitTest(client.x / 2, y) != item) continue;
+    if (first < 0) first = y;
+    last = y;
+  }
+  if (first < 0) return false;
+  const wxPoint screen = widget->ClientToScreen(wxPoint(client.x / 2, (first + last) / 2));
+  *at = POINT{screen.x, screen.y};
   return true;
 }
 

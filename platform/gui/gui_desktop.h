@@ -29,6 +29,9 @@ void PumpEvents(int milliseconds);
 bool ViewShown(HWND window);
 bool ViewScreenRect(HWND window, RECT* rect);
 std::vector<std::string> ViewTabTitles(HWND tabControl);
+// A screen point inside item `item` of a check list, scrolled into view first; false when the
+// item is not shown.
+bool ViewListItemPoint(HWND list, int item, POINT* at);
 int ViewSelectedTab(HWND tabControl);
 
 // ---- Tray icon and pop-up menu ----------------------------------------------------------

@@ -221,7 +221,9 @@ TEST_F(DemoEffectTest, RunDemoLoadsTheNextPictureThenRunsTheRequest) {
     EXPECT_EQ(buffers.Runner().state.load(), DEMO_IDLE);
     EXPECT_EQ(PictureInBuffer(buffers.NextPicture()), picture);
     EXPECT_EQ(PictureInBuffer(buffers.Shown()), c.shownIsNewPicture ? picture : 0);
-    if (!c.shownIsNewPicture) EXPECT_TRUE(buffers.Shown() == buffers.OldPicture());
+    if (!c.shownIsNewPicture) {
+      EXPECT_TRUE(buffers.Shown() == buffers.OldPicture());
+    }
   }
 }
 

@@ -1,5 +1,6 @@
 // The preview as the transition page drives it: the demo window on a page, its runner and its
 // two threads; what the window shows is read from the virtual desktop.
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -158,6 +159,33 @@ TEST_F(DemoPageTest, ADisplayChangeRebuildsTheBuffersOnceNoDemoDraws) {
   ASSERT_TRUE(page.PumpUntil([&] { return page.Frames().Finals() == 2; }));
   EXPECT_EQ(page.Frames().StepsPerRun().back(), 67);
   EXPECT_TRUE(ReadPixels(runner.Shown()) == ReadPixels(runner.NextPicture()));
+}
+
+// The rebuild's wait for a running demo is bounded: a demo that does not come to the end of its
+// frame keeps the lock, the wait gives up (the rebuild then leaves the surfaces alone), and once
+// the frame ends the stop asked for takes effect.
+TEST_F(DemoPageTest, TheWaitForARunningDemoToStopIsBounded) {
+  DemoPage page;
+  CDemoTransition& runner = page.Runner();
+  std::atomic<bool> inFrame{false};
+  std::atomic<bool> release{false};
+  page.Frames().OnStep([&](int n) {
+    if (n != 3) return;
+    inFrame = true;
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (!release && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(1ms);
+  });
+  page.Select(30);  // "Vertical Shutter": 40 frames
+  ASSERT_TRUE(page.PumpUntil([&] { return inFrame.load(); }));
+  std::unique_lock<std::mutex> hold = runner.StopAndHoldDrawing(50ms);
+  EXPECT_FALSE(hold.owns_lock());
+  EXPECT_EQ(runner.state.load(), DEMO_STOP);
+  release = true;
+  hold = runner.StopAndHoldDrawing(5s);
+  EXPECT_TRUE(hold.owns_lock());
+  hold.unlock();
+  ASSERT_TRUE(page.PumpUntil([&] { return page.Frames().Finals() == 1; }));
+  EXPECT_EQ(page.Frames().StepsPerRun(), (std::vector<int>{3}));
 }
 
 }  // namespace

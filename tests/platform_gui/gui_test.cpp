@@ -3,10 +3,8 @@
 // Screenshots of each page land in the build folder's tests/screenshots.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstring>
-#include <functional>
 #include <thread>
 
 #include "settings/settings.h"
@@ -15,125 +13,13 @@
 #include "platform/kernel/kernel.h"
 #include "platform/user/control_input.h"
 #include "platform/user/controls.h"
-#include "platform/user/data_exchange.h"
-#include "platform/user/queue_integration.h"
-#include "platform/desktop/desktop_backend.h"
-#include "platform/x11/x11_desktop.h"
-#include "platform/user/window_pixels.h"
 #include "res/program_resources.h"
 #include "tests/app_settings/stored_values.h"
+#include "tests/platform_gui/gui_fixture.h"
 #include "tests/platform_gui/x_session.h"
 
 namespace gui_test {
 namespace {
-
-std::string g_skipReason;
-
-class XEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    if (!StartXSession(g_skipReason)) return;
-    unsetenv("VELLORA_DESKTOP");  // the display decides
-    res::RegisterProgramResources();
-    platform::user::SetApplicationTitle("Vellora");
-    if (!platform::gui::StartGuiDesktop()) g_skipReason = "the toolkit did not start";
-  }
-  void TearDown() override {
-    platform::gui::StopGuiDesktop();
-    // The X11 desktop chosen for the display keeps a connection and an event thread: let them go
-    // before the server does, or the toolkit's I/O error handler ends the program.
-    // The transition page's demo holds it too, so it is closed, not only let go.
-    if (auto x11 = std::dynamic_pointer_cast<platform::x11::X11Desktop>(platform::desktop::CurrentBackend())) {
-      x11->Close();
-    }
-    setenv("VELLORA_DESKTOP", "virtual", 1);
-    platform::desktop::InstallBackend(nullptr);
-    StopXSession();
-  }
-};
-
-[[maybe_unused]] auto* const g_environment = ::testing::AddGlobalTestEnvironment(new XEnvironment());
-
-std::function<void()> g_scriptAction;  // the test thread's only
-constexpr UINT kTrayNotify = 1225;
-std::vector<std::pair<WPARAM, LPARAM>> g_trayNotices;  // the test thread's only
-std::function<void()> g_giveUp;                       // the test thread's only
-constexpr UINT_PTR kGiveUpTimer = 7;
-
-LRESULT TestWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_APP && g_scriptAction) {
-    auto action = std::move(g_scriptAction);
-    g_scriptAction = nullptr;
-    action();
-    return 0;
-  }
-  if (message == kTrayNotify) g_trayNotices.emplace_back(wParam, lParam);
-  if (message == WM_TIMER && wParam == kGiveUpTimer && g_giveUp) {
-    KillTimer(window, kGiveUpTimer);
-    auto giveUp = std::move(g_giveUp);
-    g_giveUp = nullptr;
-    giveUp();
-    return 0;
-  }
-  return DefWindowProc(window, message, wParam, lParam);
-}
-
-HWND MakeTestWindow() {
-  WNDCLASS windowClass{};
-  windowClass.lpfnWndProc = TestWindowProcedure;
-  windowClass.lpszClassName = "GuiTestWindow";
-  RegisterClass(&windowClass);
-  return CreateWindowEx(0, "GuiTestWindow", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-}
-
-// A modal run that the real input should end is ended by `giveUp` after 15 s instead, so a
-// failing test never waits for ever.
-void GiveUpAfter(HWND window, std::function<void()> giveUp) {
-  g_giveUp = std::move(giveUp);
-  SetTimer(window, kGiveUpTimer, 15000, nullptr);
-}
-
-// Runs the toolkit until `done` holds, at most `milliseconds`.
-bool PumpUntil(const std::function<bool()>& done, int milliseconds) {
-  for (int waited = 0; waited < milliseconds; waited += 50) {
-    if (done()) return true;
-    platform::gui::PumpEvents(50);
-  }
-  return done();
-}
-
-POINT Middle(const RECT& rect) { return POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2}; }
-
-void ClickControl(HWND dialog, int id, int xFromLeft = -1) {
-  RECT place{};
-  ASSERT_TRUE(platform::gui::ViewScreenRect(GetDlgItem(dialog, id), &place)) << "control " << id;
-  const POINT middle = Middle(place);
-  ClickAt(xFromLeft >= 0 ? place.left + xFromLeft : middle.x, middle.y);
-  platform::gui::PumpEvents(300);
-}
-
-class GuiTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!g_skipReason.empty()) GTEST_SKIP() << g_skipReason;
-  }
-  void TearDown() override {
-    g_giveUp = nullptr;
-    platform::user::DiscardPendingMessages();
-  }
-};
-
-class ShowHost : public COptionsHost {
- public:
-  HWND MainWindow() const override { return window; }
-  bool AutoMoveRunning() const override { return true; }
-  void ResumeAutoMoveOnce() override {}
-  void ScanFolder(const char*) override {}
-  std::atomic<bool>& OptionsOpen() override { return open; }
-  void AbortHeavyTransition() override {}
-  HWND window = nullptr;
-  std::atomic<bool> open{false};
-};
 
 TEST_F(GuiTest, TrayIconIsEmbeddedAndItsMenuShowsTheThreeItemsWithOptionsBold) {
   HWND owner = MakeTestWindow();
@@ -144,8 +30,8 @@ TEST_F(GuiTest, TrayIconIsEmbeddedAndItsMenuShowsTheThreeItemsWithOptionsBold) {
   Screenshot("tray-icon");
 
   ClickAt(x + width / 2, y + height / 2, 3);
-  ASSERT_TRUE(PumpUntil([&] { return !g_trayNotices.empty(); }, 5000)) << "the click reaches the owner";
-  EXPECT_EQ(g_trayNotices.front(), (std::pair<WPARAM, LPARAM>{100, WM_RBUTTONUP}));
+  ASSERT_TRUE(PumpUntil([&] { return !TrayNotices().empty(); }, 5000)) << "the click reaches the owner";
+  EXPECT_EQ(TrayNotices().front(), (std::pair<WPARAM, LPARAM>{100, WM_RBUTTONUP}));
 
   // While the menu is open: a screenshot, then the keyboard picks its first item.
   std::thread chooser([] {
@@ -178,7 +64,7 @@ TEST_F(GuiTest, SheetOpensWithThreeTabsAndARealClickOnApplyStores) {
   ShowHost host;
   host.window = MakeTestWindow();
   StoreDword("Options", 99);
-  g_scriptAction = [&] {
+  SetScriptAction([&] {
     CMainOptions* sheet = TheOpenOptionsSheet();
     ASSERT_NE(sheet, nullptr);
     ASSERT_TRUE(PumpUntil([&] { return platform::gui::ViewShown(sheet->Handle()); }, 5000));
@@ -197,13 +83,8 @@ TEST_F(GuiTest, SheetOpensWithThreeTabsAndARealClickOnApplyStores) {
 
     platform::user::ClickTab(sheet->Handle(), res::kSheetTabs, 1);
     EXPECT_TRUE(PumpUntil([&] { return platform::gui::ViewSelectedTab(tabs) == 1; }, 2000));
-    // The demo's area shows a picture handed to its window: a red-green ramp over blue.
+    // The demo's area sits where the page's layout has it (what it shows: demo_page_test).
     HWND demo = sheet->TransitionPage().DemoWindow();
-    std::vector<std::uint32_t> ramp(200 * 150);
-    for (int y = 0; y < 150; ++y) {
-      for (int x = 0; x < 200; ++x) ramp[y * 200 + x] = (x * 255 / 199) << 16 | (y * 255 / 149) << 8 | 0x80;
-    }
-    ASSERT_TRUE(platform::user::SetWindowPixels(demo, 200, 150, ramp));
     platform::gui::PumpEvents(300);
     RECT demoPlace{};
     RECT pagePlace{};
@@ -219,7 +100,7 @@ TEST_F(GuiTest, SheetOpensWithThreeTabsAndARealClickOnApplyStores) {
     platform::gui::PumpEvents(300);
     Screenshot("options-about");
     ClickControl(sheet->Handle(), res::kSheetOk);  // handled by the modal run from here on
-  };
+  });
   GiveUpAfter(host.window, [] {
     ADD_FAILURE() << "the click on OK did not close the sheet";
     if (CMainOptions* open = TheOpenOptionsSheet()) open->EndDialog(IDCANCEL);
@@ -239,12 +120,12 @@ TEST_F(GuiTest, SheetOpensWithThreeTabsAndARealClickOnApplyStores) {
 TEST_F(GuiTest, QuestionShowsAndEscapeAnswersCancel) {
   HWND script = MakeTestWindow();
   platform::user::Dialog question(res::kDisableQuestion);
-  g_scriptAction = [&] {
+  SetScriptAction([&] {
     ASSERT_TRUE(PumpUntil([&] { return platform::gui::ViewShown(question.Handle()); }, 5000));
     platform::gui::PumpEvents(500);
     Screenshot("question");
     PressKey("Escape");  // handled by the modal run from here on
-  };
+  });
   GiveUpAfter(script, [&] { question.EndDialog(-2); });
   PostMessage(script, WM_APP, 0, 0);
   EXPECT_EQ(question.DoModal(), IDCANCEL);

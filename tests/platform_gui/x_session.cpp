@@ -9,9 +9,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <X11/Xutil.h>
+
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 #include <vector>
 
@@ -88,6 +92,26 @@ void CollectEmbedded(Window window, Atom info, std::vector<Window>& found) {
   if (children) XFree(children);
 }
 
+std::string ScreenshotFolder() {
+  const std::string folder = std::string(VELLORA_TEST_BINARY_DIR) + "/screenshots";
+  std::filesystem::create_directories(folder);
+  return folder;
+}
+
+// Waits for a child for at most `limit`, then ends it; its exit status, -1 when it was ended.
+int WaitForChild(pid_t child, std::chrono::milliseconds limit) {
+  int status = 0;
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (waitpid(child, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() >= end) {
+      End(child);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 }  // namespace
 
 bool StartXSession(std::string& whyNot) {
@@ -160,9 +184,7 @@ int EmbeddedTrayIcons(int* x, int* y, int* width, int* height) {
 
 std::string Screenshot(const std::string& name) {
   if (!OnPath("import")) return "";
-  const std::string folder = std::string(VELLORA_TEST_BINARY_DIR) + "/screenshots";
-  std::filesystem::create_directories(folder);
-  const std::string file = folder + "/" + name + ".png";
+  const std::string file = ScreenshotFolder() + "/" + name + ".png";
   pid_t child = Spawn({"import", "-window", "root", "PNG24:" + file});
   if (child <= 0) return "";
   int status = 0;
@@ -171,6 +193,102 @@ std::string Screenshot(const std::string& name) {
   }
   if (waitpid(child, &status, WNOHANG) == 0) End(child);
   return file;
+}
+
+struct ScreenReader::Connection {
+  Display* display = nullptr;
+};
+
+ScreenReader::ScreenReader() : connection_(std::make_unique<Connection>()) {
+  const char* name = std::getenv("DISPLAY");
+  if (name) connection_->display = XOpenDisplay(name);
+}
+
+ScreenReader::~ScreenReader() {
+  if (connection_->display) XCloseDisplay(connection_->display);
+}
+
+bool ScreenReader::Read(const RECT& area, std::vector<std::uint32_t>& pixels) {
+  pixels.clear();
+  Display* display = connection_->display;
+  const int width = area.right - area.left, height = area.bottom - area.top;
+  if (!display || width <= 0 || height <= 0) return false;
+  const int screen = DefaultScreen(display);
+  if (area.left < 0 || area.top < 0 || area.right > DisplayWidth(display, screen) ||
+      area.bottom > DisplayHeight(display, screen)) {
+    return false;
+  }
+  XImage* image = XGetImage(display, RootWindow(display, screen), area.left, area.top, static_cast<unsigned>(width),
+                            static_cast<unsigned>(height), AllPlanes, ZPixmap);
+  if (!image) return false;
+  const Visual* visual = DefaultVisual(display, screen);
+  // Each channel scaled to 8 bits from wherever the visual keeps it.
+  auto channel = [](unsigned long pixel, unsigned long mask) -> std::uint32_t {
+    if (!mask) return 0;
+    int shift = 0;
+    while (!((mask >> shift) & 1)) ++shift;
+    const unsigned long top = mask >> shift;
+    return static_cast<std::uint32_t>(((pixel & mask) >> shift) * 255 / top);
+  };
+  pixels.reserve(static_cast<std::size_t>(width) * height);
+  if (image->bits_per_pixel == 32 && image->byte_order == LSBFirst && visual->red_mask == 0xFF0000 &&
+      visual->green_mask == 0xFF00 && visual->blue_mask == 0xFF) {
+    // The usual 24-bit visual: the rows are the pixels already.
+    for (int y = 0; y < height; ++y) {
+      const char* row = image->data + static_cast<std::ptrdiff_t>(y) * image->bytes_per_line;
+      for (int x = 0; x < width; ++x) {
+        std::uint32_t pixel;
+        std::memcpy(&pixel, row + 4 * x, 4);
+        pixels.push_back(pixel & 0x00FFFFFF);
+      }
+    }
+    XDestroyImage(image);
+    return true;
+  }
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const unsigned long pixel = XGetPixel(image, x, y);
+      pixels.push_back(channel(pixel, visual->red_mask) << 16 | channel(pixel, visual->green_mask) << 8 |
+                       channel(pixel, visual->blue_mask));
+    }
+  }
+  XDestroyImage(image);
+  return true;
+}
+
+void ScreenReader::Click(int x, int y) {
+  Display* display = connection_->display;
+  if (!display) return;
+  XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+  XTestFakeButtonEvent(display, 1, True, CurrentTime);
+  XTestFakeButtonEvent(display, 1, False, 20);
+  XFlush(display);
+}
+
+std::string SavePicture(const std::string& name, int width, int height, const std::vector<std::uint32_t>& pixels) {
+  if (width <= 0 || height <= 0 || pixels.size() != static_cast<std::size_t>(width) * height) return "";
+  const std::string stem = ScreenshotFolder() + "/" + name;
+  {
+    std::ofstream out(stem + ".ppm", std::ios::binary);
+    out << "P6\n" << width << " " << height << "\n255\n";
+    for (std::uint32_t pixel : pixels) {
+      const char rgb[3] = {static_cast<char>(pixel >> 16), static_cast<char>(pixel >> 8), static_cast<char>(pixel)};
+      out.write(rgb, 3);
+    }
+    if (!out) return "";
+  }
+  if (!OnPath("convert")) return stem + ".ppm";
+  pid_t child = Spawn({"convert", stem + ".ppm", stem + ".png"});
+  if (child <= 0 || WaitForChild(child, std::chrono::seconds(10)) != 0) return stem + ".ppm";
+  std::filesystem::remove(stem + ".ppm");
+  return stem + ".png";
+}
+
+int RunOnDisplay(const std::vector<std::string>& argv) {
+  if (argv.empty() || !OnPath(argv.front().c_str())) return -1;
+  pid_t child = Spawn(argv);
+  if (child <= 0) return -1;
+  return WaitForChild(child, std::chrono::seconds(10));
 }
 
 }  // namespace gui_test
