@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -27,20 +28,18 @@ namespace {
 
 std::string ProgramPath(const std::string& relative) { return std::string(VELLORA_TEST_BINARY_DIR) + "/../" + relative; }
 
-bool NamesVariable(const std::string& entry, const std::string& name) { return entry.rfind(name + "=", 0) == 0; }
-
-// The test's environment with `overrides` (NAME=value) replacing or adding entries; an entry
-// "NAME=" removes NAME.
+// The test's environment with `overrides` (NAME=value) replacing or adding entries, the last
+// override of a name winning; "NAME=" removes NAME.
 std::vector<std::string> Environment(const std::vector<std::string>& overrides) {
+  std::map<std::string, std::string> chosen;  // name -> its last override
+  for (const std::string& o : overrides) chosen[o.substr(0, o.find('='))] = o;
   std::vector<std::string> result;
   for (char** entry = environ; *entry; ++entry) {
     const std::string text(*entry);
-    bool replaced = false;
-    for (const std::string& o : overrides) replaced = replaced || NamesVariable(text, o.substr(0, o.find('=')));
-    if (!replaced) result.push_back(text);
+    if (!chosen.count(text.substr(0, text.find('=')))) result.push_back(text);
   }
-  for (const std::string& o : overrides) {
-    if (o.find('=') + 1 < o.size()) result.push_back(o);
+  for (const auto& [name, entry] : chosen) {
+    if (entry.size() > name.size() + 1) result.push_back(entry);
   }
   return result;
 }
@@ -135,7 +134,8 @@ void ShowOnX11::StartShow(const ShowSettings& settings, const std::vector<std::s
   ASSERT_TRUE(CSettings::WriteSettingDword(kPosition, 1));
   ASSERT_TRUE(CSettings::WriteSettingDword(kFit, settings.fit));
   ASSERT_TRUE(CSettings::WriteSettingDword(kOptions, settings.options));
-  ASSERT_TRUE(CSettings::WriteSettingDword(kAsked, 0));
+  ASSERT_TRUE(CSettings::WriteSettingDword(kAsked, settings.rememberedAnswer >= 0 ? 1 : 0));
+  ASSERT_TRUE(CSettings::WriteSettingDword(kDisableMe, settings.rememberedAnswer == 1 ? 1 : 0));
   if (!settings.transitions.empty()) {
     bool ticked[kTransitionListWords] = {};
     for (std::uint32_t type : settings.transitions) ticked[type - 1] = true;

@@ -35,6 +35,9 @@ struct ShowSettings {
   DWORD fit = 1;      // 1 fit to the screen, 0 full size
   DWORD options = 0;  // 2 auto move, 4 transitions, 8 always active
   std::vector<std::uint32_t> transitions;  // the effects to choose from (with options bit 4)
+  // The remembered answer to "disable the show?" when another wallpaper comes: -1 none (the
+  // show asks), 0 No (the other wallpaper is removed), 1 Yes (the show stops while it stays).
+  int rememberedAnswer = -1;
 };
 
 class ShowOnX11 : public ::testing::Test {
