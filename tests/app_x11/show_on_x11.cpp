@@ -185,6 +185,10 @@ std::string ShowOnX11::WaitForPictureAtRest(int limitMs, int stillMs) {
           return false;
         }
         if (std::chrono::steady_clock::now() - stillSince < std::chrono::milliseconds(stillMs)) return false;
+        // Every test picture covers the middle of the screen, none in black: black there is the
+        // screen before a picture (or a pause in its coming).
+        const std::size_t middle = static_cast<std::size_t>(last.height / 2) * last.width + last.width / 2;
+        if (last.pixels.empty() || last.pixels[middle] == 0) return false;
         picture = PictureOnShow();
         return picture.rfind(folder_.string(), 0) == 0;
       },

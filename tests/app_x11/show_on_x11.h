@@ -55,8 +55,8 @@ class ShowOnX11 : public ::testing::Test {
   // the test's server unless `environment` names another or "DISPLAY=" drops it.
   CtlOutcome Ctl(const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {});
   std::string PictureOnShow();  // the "picture" of the status, "" when none answers
-  // Waits (bounded) until the status names a picture and the screen has not changed for
-  // `stillMs`; that picture, or "" when it did not settle.
+  // Waits (bounded) until the status names a picture of the folder and the screen, not black
+  // in its middle, has not changed for `stillMs`; that picture, or "" when it did not settle.
   std::string WaitForPictureAtRest(int limitMs = 30000, int stillMs = 600);
   // Ends the show with SIGTERM (bounded); its exit status, or -1 when it had to be killed.
   int EndShow();
