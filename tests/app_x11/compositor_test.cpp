@@ -56,6 +56,14 @@ TEST_F(CompositedShow, ATransitionsFramesReachTheCompositedScreen) {
   settings.options = 4;        // transitions on
   settings.transitions = {1};  // the slide from the left: both pictures show while it runs
   StartShow(settings);
+  // Until the show's first frame, the manager paints its own grey where no wallpaper is.
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        const std::uint32_t middle = Pixel(160, 120);
+        return middle == kRed || middle == kBlue;
+      },
+      60000))
+      << std::hex << Pixel(160, 120);
   const std::string first = WaitForPictureAtRest();
   ASSERT_FALSE(first.empty());
   const std::uint32_t from = Pixel(160, 120);
