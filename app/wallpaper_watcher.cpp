@@ -7,13 +7,47 @@
 #include "platform/shell/shell.h"
 #include "platform/user/system_params.h"
 
+#include <mutex>
+
 namespace {
 
 constexpr DWORD kLookIntervalMs = 2000;
 constexpr DWORD kWallpaperBufferBytes = 260;
 
-// The question open now, so that Quit can close it.
-std::atomic<HWND> g_openQuestion{nullptr};
+// The question open now, so that Quit can close it. Quit may come while the question is being
+// made (its window exists before its dialog set-up runs) or just before it is made: then the
+// question closes itself as soon as it is set up, and the watcher's thread never waits in it.
+class OpenQuestion {
+ public:
+  void Opened(HWND question) {
+    std::lock_guard guard(lock_);
+    window_ = question;
+    if (closeRequested_) PostMessage(question, WM_CLOSE, 0, 0);
+  }
+  void Closed() {
+    std::lock_guard guard(lock_);
+    window_ = nullptr;
+  }
+  void RequestClose() {
+    std::lock_guard guard(lock_);
+    closeRequested_ = true;
+    if (window_) PostMessage(window_, WM_CLOSE, 0, 0);
+  }
+  void AllowQuestions() {
+    std::lock_guard guard(lock_);
+    closeRequested_ = false;
+  }
+
+ private:
+  std::mutex lock_;
+  HWND window_ = nullptr;         // under lock_
+  bool closeRequested_ = false;   // under lock_: set by Quit until a watcher starts again
+};
+
+OpenQuestion& TheOpenQuestion() {
+  static OpenQuestion question;
+  return question;
+}
 
 class CWatchedQuestion : public CDisableQuestionDlg {
  public:
@@ -21,8 +55,9 @@ class CWatchedQuestion : public CDisableQuestionDlg {
 
  protected:
   BOOL OnInitDialog() override {
-    g_openQuestion = Handle();
-    return CDisableQuestionDlg::OnInitDialog();
+    BOOL result = CDisableQuestionDlg::OnInitDialog();
+    TheOpenQuestion().Opened(Handle());
+    return result;
   }
 };
 
@@ -56,7 +91,7 @@ void ClearOtherWallpaper() {
 INT_PTR AskDisableQuestion(CSettings& settings) {
   CWatchedQuestion question(settings);
   INT_PTR result = question.DoModal();
-  g_openQuestion = nullptr;
+  TheOpenQuestion().Closed();
   return result;
 }
 
@@ -66,17 +101,20 @@ CWallpaperWatcher::CWallpaperWatcher(CSettings& settings, Actions actions)
 CWallpaperWatcher::~CWallpaperWatcher() {
   Quit();
   if (thread_.joinable()) thread_.join();
+  TheOpenQuestion().AllowQuestions();  // this watcher asks no more; a question shown elsewhere stays open
   CloseHandle(wake_);
 }
 
 void CWallpaperWatcher::Start() {
-  if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
+  if (thread_.joinable()) return;
+  TheOpenQuestion().AllowQuestions();
+  thread_ = std::thread([this] { Run(); });
 }
 
 void CWallpaperWatcher::Quit() {
   quitting_ = true;
   SetEvent(wake_);
-  if (HWND question = g_openQuestion.load()) PostMessage(question, WM_CLOSE, 0, 0);
+  TheOpenQuestion().RequestClose();
 }
 
 void CWallpaperWatcher::Run() {

@@ -17,7 +17,10 @@ namespace {
 class DesktopWindows : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(platform::shell::StartShell()); }
-  void TearDown() override { platform::shell::StopShell(); }
+  void TearDown() override {
+    EndHtmlDesktopFinders();  // the desktop session joins its finders when it ends; so does each test
+    platform::shell::StopShell();
+  }
 };
 
 TEST_F(DesktopWindows, TheIconViewAndNoHtmlView) {

@@ -59,9 +59,11 @@ void ForgetStoredAnswers() {
 }
 
 // The question open on another thread (as on the watcher's), found and answered by the test.
+// Its window exists before its set-up has run; it is shown once set up.
 HWND WaitForQuestion() {
   for (int i = 0; i < 400; ++i) {
-    if (HWND dialog = FindWindow(WC_DIALOG, "Vellora")) return dialog;
+    HWND dialog = FindWindow(WC_DIALOG, "Vellora");
+    if (dialog && IsWindowVisible(dialog)) return dialog;
     Sleep(5);
   }
   return nullptr;
@@ -277,6 +279,27 @@ TEST_F(Watcher, TheThreadAsksWithinTwoSecondsAndQuitClosesTheQuestion) {
   ASSERT_NE(WaitForQuestion(), nullptr);
   watcher.Quit();
   SetTimeScale(1);
+}
+
+}  // namespace
+
+namespace {
+
+// Quit can come just before the watcher's thread opens the question (the quit flag was read,
+// the dialog not yet set up): the question then closes itself instead of waiting for an answer
+// that no one will give, and the watcher's thread can be joined.
+TEST_F(Watcher, AQuestionOpenedAfterQuitClosesItself) {
+  WatcherLog log;
+  CWallpaperWatcher watcher(settings, {[&log] { ++log.stops; }, [&log] { ++log.restarts; },
+                                       [this] { return AskDisableQuestion(settings); }});
+  watcher.Quit();
+  std::future<INT_PTR> answer = std::async(std::launch::async, [this] { return AskDisableQuestion(settings); });
+  if (answer.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+    ADD_FAILURE() << "the question waited for an answer after Quit";
+    if (HWND question = WaitForQuestion()) PostMessage(question, WM_CLOSE, 0, 0);
+  }
+  EXPECT_EQ(answer.get(), IDCANCEL);
+  EXPECT_EQ(log.stops, 0);
 }
 
 }  // namespace
