@@ -30,6 +30,16 @@ TEST_F(DesktopInputOnX11, WheelAndKeysStepOverTheBareDesktopButNotOverAnotherWin
   StartShow(ShowSettings{});
   std::string picture = WaitForPictureAtRest();
   ASSERT_FALSE(picture.empty()) << "no picture came to rest";
+  // A notch while the first picture's change is still being finished only ends that change:
+  // a command steps the show once, so the show is surely waiting for input afterwards.
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        EXPECT_EQ(Ctl({"next"}).status, 0);
+        return WaitUntil([&] { return PictureOnShow() != picture; }, 3000);
+      },
+      30000));
+  picture = WaitForPictureAtRest();
+  ASSERT_FALSE(picture.empty());
   // The bare right half shows the picture the show names.
   EXPECT_EQ(Pixel(240, 120), ColourOf(picture)) << picture;
 

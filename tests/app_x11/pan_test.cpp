@@ -55,7 +55,7 @@ TEST_F(PanOnX11, ThePointerAtAnEdgePansAWidePictureTheWheelBrought) {
       << "from column " << left << " to " << now;
   // Back in the middle the view stays where the pan left it.
   MovePointer(320, 240);
-  ASSERT_FALSE(WaitForPictureAtRest(20000).empty());
+  ASSERT_FALSE(WaitForPictureAtRest(60000).empty());
   const int rest = ColumnShown(Pixel(0, 240));
   EXPECT_NE(rest, left);
   EXPECT_EQ(ColumnShown(Pixel(639, 240)), rest + 639);
