@@ -9,6 +9,18 @@
 
 namespace {
 
+// The desktop's status lines as one answer line: tab-separated, within the answer's limit.
+std::string DesktopStatusLine() {
+  constexpr std::size_t kLongest = 480;
+  std::string line = platform::desktop::CurrentBackend()->StatusText();
+  while (!line.empty() && line.back() == '\n') line.pop_back();
+  for (char& c : line) {
+    if (c == '\n') c = '\t';
+  }
+  if (line.size() > kLongest) line.resize(kLongest);
+  return line;
+}
+
 // `lock` guards `path`.
 struct CurrentPictureRecord {
   std::mutex lock;
@@ -38,6 +50,7 @@ CDesktopSession::CDesktopSession(std::function<std::string()> currentPicture) {
       [currentPicture = std::move(currentPicture)](const std::string& topic) -> std::optional<std::string> {
         if (topic == "picture" && currentPicture) return currentPicture();
         if (topic == "desktop") return platform::desktop::CurrentBackend()->Name();
+        if (topic == "desktop-status") return DesktopStatusLine();
         return std::nullopt;
       });
 }

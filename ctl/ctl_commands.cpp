@@ -8,6 +8,7 @@
 #include "app/main_app.h"
 #include "settings/settings.h"
 #include "platform/kernel/kernel.h"
+#include "platform/process/desktop_choice.h"
 #include "platform/registry/registry.h"
 #include "platform/user/message_socket.h"
 
@@ -74,13 +75,15 @@ void PrintHelp(std::ostream& out) {
       << "\" is written as hexadecimal bytes.\n  --help           this text\n";
 }
 
+// Through the session's socket; where no show of this session answers there (another session
+// on the same display, a key binding started without the session's runtime folder), by the
+// desktop's own transport to the shows on $DISPLAY.
 int Post(const char* message, WPARAM wParam, std::ostream& error) {
   std::string reason;
-  if (!platform::user::PostRegisteredMessage(message, wParam, 0, &reason)) {
-    error << "vellora-ctl: " << reason << "\n";
-    return kNoShow;
-  }
-  return kDone;
+  if (platform::user::PostRegisteredMessage(message, wParam, 0, &reason)) return kDone;
+  if (platform::process::PostToShowsOnDesktop(message, static_cast<std::uint32_t>(wParam), 0) > 0) return kDone;
+  error << "vellora-ctl: " << reason << "\n";
+  return kNoShow;
 }
 
 int Status(std::ostream& out, std::ostream& error) {
@@ -103,6 +106,17 @@ int Status(std::ostream& out, std::ostream& error) {
   // A show from before the question existed does not answer it: the line is left out.
   if (std::optional<std::string> desktop = platform::user::QueryListener("desktop", &reason)) {
     out << "desktop: " << *desktop << "\n";
+  }
+  // The desktop's own lines (what the screen is, how frames travel, what hides them), indented
+  // under it; their separator on the wire is a tab.
+  if (std::optional<std::string> lines = platform::user::QueryListener("desktop-status", &reason)) {
+    std::size_t start = 0;
+    while (start < lines->size()) {
+      std::size_t end = lines->find('\t', start);
+      if (end == std::string::npos) end = lines->size();
+      if (end > start) out << "  " << lines->substr(start, end - start) << "\n";
+      start = end + 1;
+    }
   }
   return kDone;
 }

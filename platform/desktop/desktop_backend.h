@@ -26,6 +26,10 @@ class DesktopBackend {
 
   // "virtual" or "x11" (later "wayland").
   virtual std::string Name() const = 0;
+  // What the command tool's status tells about this desktop: lines of "what: value" (each
+  // ending in a newline), such as the screen, how frames travel and whatever keeps them from
+  // being seen.
+  virtual std::string StatusText() const = 0;
 
   // ---- Presentation ------------------------------------------------------------------------
   // Where the display adapter's presenter sends the composed screen. The backend decides how a

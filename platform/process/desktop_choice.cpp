@@ -1,37 +1,32 @@
 #include "platform/process/desktop_choice.h"
 
-#include <X11/Xlib.h>
-
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
-#include "platform/virtual/virtual_desktop.h"
-#if __has_include("platform/x11/x11_desktop.h")
-#include "platform/x11/x11_desktop.h"
-#define VELLORA_HAVE_X11_DESKTOP 1
-#endif
+#include "platform/desktop/backend_registry.h"
 
 namespace platform::process {
 namespace {
 
-bool XDisplayAnswers(const char* display) {
-  Display* opened = XOpenDisplay(display);
-  if (!opened) return false;
-  XCloseDisplay(opened);
-  return true;
+std::vector<std::string> KnownNames() {
+  std::vector<std::string> names;
+  for (const desktop::BackendEntry& entry : desktop::RegisteredBackends()) names.push_back(entry.name);
+  return names;
 }
 
-std::shared_ptr<desktop::DesktopBackend> MakeX11OrVirtual(const char* display) {
-#ifdef VELLORA_HAVE_X11_DESKTOP
-  if (auto x11 = x11::OpenX11Desktop(display)) return x11;
-  std::fprintf(stderr, "vellora: the X11 desktop could not be opened on display \"%s\"; running on the virtual desktop\n",
-               display ? display : "");
-#else
-  (void)display;
-  std::fputs("vellora: the X11 desktop is not built yet; running on the virtual desktop\n", stderr);
-#endif
-  return std::make_shared<virtual_desktop::VirtualDesktop>();
+std::string NameList(const std::vector<std::string>& names) {
+  std::string list;
+  for (const std::string& name : names) list += (list.empty() ? "" : " or ") + name;
+  return list;
+}
+
+std::shared_ptr<desktop::DesktopBackend> OpenVirtual() {
+  std::optional<desktop::BackendEntry> entry = desktop::FindBackend(kVirtualDesktopName);
+  if (!entry || !entry->open) {
+    std::fputs("vellora: the virtual desktop is not built\n", stderr);
+    std::abort();
+  }
+  return entry->open(nullptr);
 }
 
 std::shared_ptr<desktop::DesktopBackend> MakeDefaultDesktop() { return MakeChosenDesktop(); }
@@ -44,27 +39,48 @@ const bool kDefaultFactoryInstalled = [] {
 
 }  // namespace
 
-DesktopKind ChooseDesktopKind(const DesktopRequest& request, bool (*displayAnswers)(const char* display),
-                              std::string* warning) {
+std::string ChooseDesktopName(const DesktopRequest& request, const std::vector<std::string>& known,
+                              bool (*displayAnswers)(const char* display), std::string* warning) {
   if (request.forced && *request.forced) {
-    if (std::strcmp(request.forced, "virtual") == 0) return DesktopKind::Virtual;
-    if (std::strcmp(request.forced, "x11") == 0) return DesktopKind::X11;
+    for (const std::string& name : known) {
+      if (name == request.forced) return name;
+    }
     if (warning) {
-      *warning = std::string("vellora: VELLORA_DESKTOP=") + request.forced +
-                 " names no desktop (virtual or x11); choosing by $DISPLAY";
+      *warning = std::string("vellora: VELLORA_DESKTOP=") + request.forced + " names no desktop (" +
+                 NameList(known) + "); choosing by $DISPLAY";
     }
   }
-  if (request.display && *request.display && displayAnswers(request.display)) return DesktopKind::X11;
-  return DesktopKind::Virtual;
+  if (displayAnswers && request.display && *request.display && displayAnswers(request.display)) {
+    return kX11DesktopName;
+  }
+  return kVirtualDesktopName;
 }
 
 std::shared_ptr<desktop::DesktopBackend> MakeChosenDesktop() {
+  RegisterBuiltDesktops();
   const DesktopRequest request{std::getenv("VELLORA_DESKTOP"), std::getenv("DISPLAY")};
+  const std::optional<desktop::BackendEntry> x11 = desktop::FindBackend(kX11DesktopName);
   std::string warning;
-  const DesktopKind kind = ChooseDesktopKind(request, &XDisplayAnswers, &warning);
+  const std::string name = ChooseDesktopName(request, KnownNames(), x11 ? x11->displayAnswers : nullptr, &warning);
   if (!warning.empty()) std::fprintf(stderr, "%s\n", warning.c_str());
-  if (kind == DesktopKind::X11) return MakeX11OrVirtual(request.display);
-  return std::make_shared<virtual_desktop::VirtualDesktop>();
+  if (name == kVirtualDesktopName) return OpenVirtual();
+  const std::optional<desktop::BackendEntry> chosen = desktop::FindBackend(name);
+  if (chosen && chosen->open) {
+    if (auto backend = chosen->open(request.display)) return backend;
+  }
+  std::fprintf(stderr, "vellora: the %s desktop could not be opened on display \"%s\"; running on the virtual desktop\n",
+               name.c_str(), request.display ? request.display : "");
+  return OpenVirtual();
+}
+
+int PostToShowsOnDesktop(const std::string& name, std::uint32_t wParam, std::int32_t lParam) {
+  RegisterBuiltDesktops();
+  const char* display = std::getenv("DISPLAY");
+  int reached = 0;
+  for (const desktop::BackendEntry& entry : desktop::RegisteredBackends()) {
+    if (entry.postToShows && display && *display) reached += entry.postToShows(display, name, wParam, lParam);
+  }
+  return reached;
 }
 
 }  // namespace platform::process

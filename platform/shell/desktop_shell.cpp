@@ -1,9 +1,12 @@
 // The shell thread and its desktop window tree.
 #include <future>
+#include <memory>
 #include <mutex>
 #include <thread>
 
+#include "platform/desktop/desktop_backend.h"
 #include "platform/kernel/kernel.h"
+#include "platform/shell/desktop_feed.h"
 #include "platform/shell/shell.h"
 #include "platform/shell/tray_area.h"
 #include "platform/user/system_params.h"
@@ -43,6 +46,7 @@ struct ShellState {
   std::mutex lock;
   std::thread thread;
   ShellWindows windows;
+  std::unique_ptr<DesktopFeed> feed;  // the backend's input into the windows while they exist
 };
 
 ShellState& State() {
@@ -86,12 +90,20 @@ bool StartShell() {
     state.thread.join();
     return false;
   }
+  state.feed = std::make_unique<DesktopFeed>(*platform::desktop::CurrentBackend(), state.windows.progman,
+                                             state.windows.iconView);
   return true;
 }
 
 void StopShell() {
   ShellState& state = State();
   std::thread ending;
+  std::unique_ptr<DesktopFeed> feed;
+  {
+    std::lock_guard guard(state.lock);
+    feed = std::move(state.feed);
+  }
+  feed.reset();  // outside the lock: a listener still running finishes first
   {
     std::lock_guard guard(state.lock);
     if (!state.thread.joinable()) return;

@@ -1,5 +1,7 @@
 #include "platform/virtual/virtual_desktop.h"
 
+#include <cstdio>
+
 namespace platform::virtual_desktop {
 
 VirtualDesktop::VirtualDesktop()
@@ -46,6 +48,16 @@ std::string VirtualDesktop::WallpaperPath() const {
 void VirtualDesktop::SetWallpaperPath(const std::string& path) {
   std::lock_guard guard(lock_);
   wallpaper_ = path;
+}
+
+std::string VirtualDesktop::StatusText() const {
+  const desktop::DisplayMode mode = CurrentMode();
+  char text[256];
+  std::snprintf(text, sizeof text,
+                "display: virtual (headless), %dx%d, %d bits, %d Hz\n"
+                "frames: kept in memory; the visible screen is written as desktop.png after each change\n",
+                mode.width, mode.height, mode.bitsPerPixel, mode.refreshRate);
+  return text;
 }
 
 int VirtualDesktop::ShowMessageBox(const desktop::MessageBoxRequest& request) { return boxes_->Present(request); }

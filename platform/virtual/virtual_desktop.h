@@ -21,6 +21,7 @@ class VirtualDesktop final : public desktop::DesktopBackend {
   VirtualDesktop();
 
   std::string Name() const override { return "virtual"; }
+  std::string StatusText() const override;
   std::shared_ptr<desktop::FramePresenter> Presenter() override { return screen_; }
   desktop::DisplayMode CurrentMode() const override;
   // Always granted: the mode changes and the listeners hear it.

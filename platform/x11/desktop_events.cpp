@@ -3,6 +3,7 @@
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/extensions/XInput2.h>
+#include <X11/extensions/Xfixes.h>
 #include <X11/extensions/Xrandr.h>
 #include <X11/keysym.h>
 #include <fcntl.h>
@@ -92,6 +93,15 @@ void DesktopEvents::SelectEvents() {
   } else {
     randrEventBase_ = -1;
   }
+  // A compositing manager owns _NET_WM_CM_S<screen>: its coming and going is an owner change.
+  compositorSelection_ = connection_->Intern(("_NET_WM_CM_S" + std::to_string(connection_->screen())).c_str());
+  if (XFixesQueryExtension(display, &xfixesEventBase_, &errorBase)) {
+    XFixesSelectSelectionInput(display, connection_->root(), compositorSelection_,
+                               XFixesSetSelectionOwnerNotifyMask | XFixesSelectionWindowDestroyNotifyMask |
+                                   XFixesSelectionClientCloseNotifyMask);
+  } else {
+    xfixesEventBase_ = -1;
+  }
   const bool raw = SelectRawInput();
   std::lock_guard guard(statusLock_);
   status_.rawInput = raw;
@@ -124,6 +134,7 @@ void DesktopEvents::ReadInitialState() {
   }
   CheckWallpaper();
   CheckDesktopWindow();
+  CheckCompositingManager();
 }
 
 // ---- The event thread -----------------------------------------------------------------------------
@@ -165,6 +176,10 @@ void DesktopEvents::Handle(XEvent& event) {
     XRRUpdateConfiguration(&event);
     screenChangePending_ = true;
     screenChangeDue_ = std::chrono::steady_clock::now() + options_.settleTime;
+    return;
+  }
+  if (xfixesEventBase_ >= 0 && event.type == xfixesEventBase_ + XFixesSelectionNotify) {
+    CheckCompositingManager();
     return;
   }
   switch (event.type) {
@@ -328,6 +343,12 @@ void DesktopEvents::CheckDesktopWindow() {
                  static_cast<unsigned long>(covering));
   }
   sink_.DesktopWindowChanged(covered);
+}
+
+void DesktopEvents::CheckCompositingManager() {
+  const bool running = XGetSelectionOwner(connection_->display(), compositorSelection_) != None;
+  std::lock_guard guard(statusLock_);
+  status_.compositingManager = running;
 }
 
 void DesktopEvents::CheckScreenMode() {

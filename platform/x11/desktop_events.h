@@ -30,6 +30,7 @@ struct DesktopStatus {
   Pixmap foreignPixmap = None;  // the other program's, while foreignWallpaper
   bool coveredByDesktopWindow = false;
   bool rawInput = false;  // XInput 2 raw events are selected
+  bool compositingManager = false;  // a compositing manager owns the screen's _NET_WM_CM_S selection
 };
 
 class DesktopEvents {
@@ -69,6 +70,7 @@ class DesktopEvents {
   void CheckWallpaper();
   void CheckDesktopWindow();
   void CheckScreenMode();
+  void CheckCompositingManager();
   bool PointerOverBareDesktop(POINT& at);
   std::string AtomName(Atom atom);
 
@@ -79,6 +81,8 @@ class DesktopEvents {
   Window messageWindow_ = None;
   int xiOpcode_ = -1;
   int randrEventBase_ = -1;
+  int xfixesEventBase_ = -1;  // -1: no XFixes, the compositing manager is looked at once
+  Atom compositorSelection_ = None;
   Atom rootPixmapAtom_, workAreaAtom_, currentDesktopAtom_, activeWindowAtom_;
   std::map<Atom, std::string> atomNames_;  // the event thread's
   bool motionPending_ = false;             // the event thread's

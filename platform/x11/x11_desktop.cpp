@@ -142,21 +142,25 @@ int X11Desktop::ShowMessageBox(const desktop::MessageBoxRequest& request) {
 std::string X11Desktop::StatusText() const {
   const DesktopStatus status = events_ ? events_->CurrentStatus() : DesktopStatus{};
   const RootPresentStats stats = presenter_->Stats();
-  char text[512];
+  const char* transport = presenter_->PixmapInSharedMemory() ? "root pixmap in shared memory"
+                          : presenter_->Transport() == FrameImage::Transport::SharedMemory
+                              ? "XShm puts into the root pixmap"
+                              : "XPutImage into the root pixmap (no shared memory)";
+  char text[768];
   std::snprintf(text, sizeof text,
-                "desktop: x11 on %s, %dx%d, %d bits, %d Hz\n"
-                "frames: %s; %llu presented\n"
+                "display: x11 on %s, %dx%d, %d bits, %d Hz\n"
+                "frames: %s, %llu presented\n"
+                "compositing manager: %s\n"
                 "another program's wallpaper: %s\n"
                 "another program's desktop window covers the root: %s\n"
                 "input: %s\n",
                 displayName_.empty() ? "$DISPLAY" : displayName_.c_str(), status.mode.width, status.mode.height,
-                status.mode.bitsPerPixel, status.mode.refreshRate,
-                presenter_->PixmapInSharedMemory() ? "root pixmap in shared memory"
-                : presenter_->Transport() == FrameImage::Transport::SharedMemory ? "XShm into the root pixmap"
-                                                                                 : "XPutImage into the root pixmap",
-                static_cast<unsigned long long>(stats.presentations), status.foreignWallpaper ? "yes" : "no",
+                status.mode.bitsPerPixel, status.mode.refreshRate, transport,
+                static_cast<unsigned long long>(stats.presentations),
+                status.compositingManager ? "running (each frame announced as a new wallpaper)" : "none",
+                status.foreignWallpaper ? "yes (the show waits until the desktop is taken back)" : "no",
                 status.coveredByDesktopWindow ? "yes (the pictures cannot be seen)" : "no",
-                status.rawInput ? "XInput 2 raw events" : "none (no XInput 2)");
+                status.rawInput ? "XInput 2 raw events over the bare desktop" : "none (no XInput 2)");
   return text;
 }
 
@@ -203,10 +207,6 @@ void X11Desktop::ForeignWallpaperChanged(bool present) {
 
 void X11Desktop::RegisteredMessage(const std::string& name, std::uint32_t wParam, std::int32_t lParam) {
   user::DeliverExternalMessage(HWND_BROADCAST, name.c_str(), static_cast<WPARAM>(wParam), static_cast<LPARAM>(lParam));
-}
-
-std::shared_ptr<desktop::DesktopBackend> OpenX11Desktop(const char* display) {
-  return X11Desktop::Open(display ? display : "");
 }
 
 }  // namespace platform::x11

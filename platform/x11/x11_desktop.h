@@ -22,6 +22,9 @@ class X11Desktop final : public desktop::DesktopBackend, private DesktopEventSin
   ~X11Desktop() override;
 
   std::string Name() const override { return "x11"; }
+  // The display, the mode, how frames travel, a compositing manager, and what hides the
+  // pictures (another program's wallpaper or desktop window).
+  std::string StatusText() const override;
   std::shared_ptr<desktop::FramePresenter> Presenter() override { return presenter_; }
   desktop::DisplayMode CurrentMode() const override;
   // The X screen's mode is the user's: the program does not change it.
@@ -37,9 +40,6 @@ class X11Desktop final : public desktop::DesktopBackend, private DesktopEventSin
   // button (the GUI realisation installs real boxes over this).
   int ShowMessageBox(const desktop::MessageBoxRequest& request) override;
 
-  // What the command tool's status shows: the display, the mode, how frames travel, and what
-  // hides them (another program's wallpaper or desktop window).
-  std::string StatusText() const;
   // Stops listening, gives the root the desktop colour and closes every connection: nothing of
   // the desktop talks to the server afterwards (for a process whose display goes away before
   // the last holder of the backend). The destructor does it too.
@@ -65,8 +65,5 @@ class X11Desktop final : public desktop::DesktopBackend, private DesktopEventSin
   COLORREF background_;
   std::string ownWallpaperPath_;    // a path set by the program itself
 };
-
-// For the platform's start-up: the X11 desktop on `display` (null: $DISPLAY), or null.
-std::shared_ptr<desktop::DesktopBackend> OpenX11Desktop(const char* display);
 
 }  // namespace platform::x11

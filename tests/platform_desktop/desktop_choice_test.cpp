@@ -2,13 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "platform/desktop/backend_registry.h"
 #include "platform/process/desktop_choice.h"
 
 namespace {
 
-using platform::process::ChooseDesktopKind;
-using platform::process::DesktopKind;
+using platform::process::ChooseDesktopName;
 using platform::process::DesktopRequest;
 
 bool Answers(const char*) { return true; }
@@ -23,26 +24,50 @@ TEST(DesktopChoice, ForcedThenDisplayThenVirtual) {
     const char* forced;
     const char* display;
     bool (*probe)(const char*);
-    DesktopKind expected;
+    const char* expected;
     bool warns;
   } cases[] = {
-      {"virtual", ":0", MustNotProbe, DesktopKind::Virtual, false},
-      {"x11", nullptr, MustNotProbe, DesktopKind::X11, false},
-      {nullptr, ":0", Answers, DesktopKind::X11, false},
-      {"", ":0", Answers, DesktopKind::X11, false},
-      {nullptr, ":0", Silent, DesktopKind::Virtual, false},
-      {nullptr, nullptr, MustNotProbe, DesktopKind::Virtual, false},
-      {nullptr, "", MustNotProbe, DesktopKind::Virtual, false},
-      {"wayland", ":0", Answers, DesktopKind::X11, true},
-      {"X11", nullptr, MustNotProbe, DesktopKind::Virtual, true},
+      {"virtual", ":0", MustNotProbe, "virtual", false},
+      {"x11", nullptr, MustNotProbe, "x11", false},
+      {nullptr, ":0", Answers, "x11", false},
+      {"", ":0", Answers, "x11", false},
+      {nullptr, ":0", Silent, "virtual", false},
+      {nullptr, nullptr, MustNotProbe, "virtual", false},
+      {nullptr, "", MustNotProbe, "virtual", false},
+      {"wayland", ":0", Answers, "x11", true},
+      {"X11", nullptr, MustNotProbe, "virtual", true},
+      // Without the X11 desktop built there is nothing to probe for.
+      {nullptr, ":0", nullptr, "virtual", false},
   };
+  const std::vector<std::string> known{"virtual", "x11"};
   for (const Case& c : cases) {
     std::string warning;
-    DesktopKind kind = ChooseDesktopKind(DesktopRequest{c.forced, c.display}, c.probe, &warning);
+    const std::string name = ChooseDesktopName(DesktopRequest{c.forced, c.display}, known, c.probe, &warning);
     const std::string label = std::string(c.forced ? c.forced : "(unset)") + " / " + (c.display ? c.display : "(unset)");
-    EXPECT_EQ(kind, c.expected) << label;
+    EXPECT_EQ(name, c.expected) << label;
     EXPECT_EQ(!warning.empty(), c.warns) << label << ": " << warning;
+    if (c.warns) {
+      EXPECT_NE(warning.find("(virtual or x11)"), std::string::npos) << warning;
+    }
   }
+}
+
+TEST(DesktopChoice, EachBuiltDesktopRegistersItsNameAndOpener) {
+  platform::process::RegisterBuiltDesktops();
+  const auto x11 = platform::desktop::FindBackend("x11");
+  ASSERT_TRUE(x11);
+  EXPECT_TRUE(x11->open && x11->displayAnswers && x11->postToShows);
+  const auto virtualDesktop = platform::desktop::FindBackend("virtual");
+  ASSERT_TRUE(virtualDesktop && virtualDesktop->open);
+  EXPECT_EQ(virtualDesktop->displayAnswers, nullptr) << "the virtual desktop needs no display";
+  auto opened = virtualDesktop->open(nullptr);
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(opened->Name(), "virtual");
+  EXPECT_NE(opened->StatusText().find("display: virtual"), std::string::npos) << opened->StatusText();
+  EXPECT_FALSE(platform::desktop::FindBackend("wayland"));
+  // An X display that does not exist does not answer.
+  EXPECT_FALSE(x11->displayAnswers(":999999"));
+  EXPECT_EQ(x11->postToShows(":999999", "Quorrel_Menu", 1, 0), 0);
 }
 
 TEST(DesktopChoice, TestsRunOnTheVirtualDesktop) {
