@@ -112,6 +112,18 @@ int WaitForChild(pid_t child, std::chrono::milliseconds limit) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// A click as a hand makes it: the pointer comes onto the point from beside it, then presses.
+// A press with no motion first, the pointer resting where it clicked in a window that has
+// gone since (the Cancel of a sheet closed and opened again in the same place), is not
+// taken by the button of the new window under it.
+void ClickOn(Display* display, int x, int y, unsigned button) {
+  XTestFakeMotionEvent(display, -1, x + 3, y + 2, CurrentTime);
+  XTestFakeMotionEvent(display, -1, x, y, 10);
+  XTestFakeButtonEvent(display, button, True, CurrentTime);
+  XTestFakeButtonEvent(display, button, False, 20);
+  XFlush(display);
+}
+
 }  // namespace
 
 bool StartXSession(std::string& whyNot) {
@@ -153,12 +165,7 @@ void StopXSession() {
   End(g_server);
 }
 
-void ClickAt(int x, int y, int button) {
-  XTestFakeMotionEvent(g_display, -1, x, y, CurrentTime);
-  XTestFakeButtonEvent(g_display, static_cast<unsigned>(button), True, CurrentTime);
-  XTestFakeButtonEvent(g_display, static_cast<unsigned>(button), False, 20);
-  XFlush(g_display);
-}
+void ClickAt(int x, int y, int button) { ClickOn(g_display, x, y, static_cast<unsigned>(button)); }
 
 void PressKey(const char* keysymName) {
   const KeyCode code = XKeysymToKeycode(g_display, XStringToKeysym(keysymName));
@@ -257,12 +264,7 @@ bool ScreenReader::Read(const RECT& area, std::vector<std::uint32_t>& pixels) {
 }
 
 void ScreenReader::Click(int x, int y) {
-  Display* display = connection_->display;
-  if (!display) return;
-  XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
-  XTestFakeButtonEvent(display, 1, True, CurrentTime);
-  XTestFakeButtonEvent(display, 1, False, 20);
-  XFlush(display);
+  if (connection_->display) ClickOn(connection_->display, x, y, 1);
 }
 
 std::string SavePicture(const std::string& name, int width, int height, const std::vector<std::uint32_t>& pixels) {
