@@ -1,5 +1,5 @@
 // The desktop backends this platform is built with, by name. Each realisation registers itself
-// (its name and how to open it) through one registration function of its own; the start-up's
+// (its name and how to open it) as the platform library loads; the start-up's
 // chooser picks one by name, so nothing outside a realisation knows more of it than its name.
 //
 // Threads: every function may be called from any thread.

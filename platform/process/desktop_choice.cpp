@@ -57,7 +57,6 @@ std::string ChooseDesktopName(const DesktopRequest& request, const std::vector<s
 }
 
 std::shared_ptr<desktop::DesktopBackend> MakeChosenDesktop() {
-  RegisterBuiltDesktops();
   const DesktopRequest request{std::getenv("VELLORA_DESKTOP"), std::getenv("DISPLAY")};
   const std::optional<desktop::BackendEntry> x11 = desktop::FindBackend(kX11DesktopName);
   std::string warning;
@@ -74,7 +73,6 @@ std::shared_ptr<desktop::DesktopBackend> MakeChosenDesktop() {
 }
 
 int PostToShowsOnDesktop(const std::string& name, std::uint32_t wParam, std::int32_t lParam) {
-  RegisterBuiltDesktops();
   const char* display = std::getenv("DISPLAY");
   int reached = 0;
   for (const desktop::BackendEntry& entry : desktop::RegisteredBackends()) {

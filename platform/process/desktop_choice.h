@@ -27,9 +27,6 @@ struct DesktopRequest {
 std::string ChooseDesktopName(const DesktopRequest& request, const std::vector<std::string>& known,
                               bool (*displayAnswers)(const char* display), std::string* warning);
 
-// Registers the desktops this platform is built with (once; every function here does it).
-void RegisterBuiltDesktops();
-
 // Makes the backend the environment asks for. Asking for a desktop that cannot run here (the
 // display does not answer) says so in one line on standard error and gives the virtual desktop.
 std::shared_ptr<desktop::DesktopBackend> MakeChosenDesktop();

@@ -1,5 +1,5 @@
-#include "platform/virtual/virtual_registration.h"
-
+// The virtual desktop's entry in the platform's list of desktops ("virtual"), made when the
+// platform library loads: nothing outside this realisation names it but by that name.
 #include "platform/desktop/backend_registry.h"
 #include "platform/virtual/virtual_desktop.h"
 
@@ -9,8 +9,8 @@ namespace {
 // Headless: it runs anywhere and needs no display.
 std::shared_ptr<desktop::DesktopBackend> Open(const char*) { return std::make_shared<VirtualDesktop>(); }
 
-}  // namespace
+const bool kRegistered = (desktop::RegisterBackend({"virtual", &Open, nullptr, nullptr}), true);
 
-void RegisterVirtualDesktop() { desktop::RegisterBackend({"virtual", &Open, nullptr, nullptr}); }
+}  // namespace
 
 }  // namespace platform::virtual_desktop

@@ -1,5 +1,5 @@
-#include "platform/x11/x11_registration.h"
-
+// The X11 desktop's entry in the platform's list of desktops ("x11"), made when the platform
+// library loads: nothing outside this realisation names it but by that name.
 #include "platform/desktop/backend_registry.h"
 #include "platform/x11/message_window.h"
 #include "platform/x11/x11_desktop.h"
@@ -18,8 +18,8 @@ int PostToShows(const char* display, const std::string& name, std::uint32_t wPar
   return SendRegisteredMessage(DisplayName(display), name, wParam, lParam);
 }
 
-}  // namespace
+const bool kRegistered = (desktop::RegisterBackend({"x11", &Open, &Answers, &PostToShows}), true);
 
-void RegisterX11Desktop() { desktop::RegisterBackend({"x11", &Open, &Answers, &PostToShows}); }
+}  // namespace
 
 }  // namespace platform::x11

@@ -52,8 +52,8 @@ TEST(DesktopChoice, ForcedThenDisplayThenVirtual) {
   }
 }
 
+// Each realisation registers itself as the platform library loads.
 TEST(DesktopChoice, EachBuiltDesktopRegistersItsNameAndOpener) {
-  platform::process::RegisterBuiltDesktops();
   const auto x11 = platform::desktop::FindBackend("x11");
   ASSERT_TRUE(x11);
   EXPECT_TRUE(x11->open && x11->displayAnswers && x11->postToShows);
