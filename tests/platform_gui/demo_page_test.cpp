@@ -24,6 +24,7 @@
 #include "platform/gui/gui_desktop.h"
 #include "platform/imaging/cximage.h"
 #include "platform/user/control_input.h"
+#include "platform/user/window_creation.h"
 #include "res/builtin_pictures.h"
 #include "res/resource_ids.h"
 #include "settings/settings.h"
@@ -425,6 +426,12 @@ TEST_F(GuiTest, ClosingTheSheetWhileADemoPlaysEndsTheDemoThreads) {
       clicked = std::chrono::steady_clock::now();
       ClickControl(screen.Sheet().Handle(), res::kSheetCancel);
       clickedCancel = true;
+    }
+    // Seen once on a loaded machine, after the previous test's sheet: the toolkit took the real
+    // click on Cancel as no click. Then one more click follows, and the run says so.
+    if (!PumpUntil([&] { return platform::user::IsDialogEnded(screen.Sheet().Handle()); }, 5000)) {
+      std::printf("the click on Cancel was not taken as a click; clicking again\n");
+      ClickControl(screen.Sheet().Handle(), res::kSheetCancel);
     }
   });
   ASSERT_TRUE(clickedCancel.load());

@@ -116,9 +116,21 @@ int WaitForChild(pid_t child, std::chrono::milliseconds limit) {
 // A press with no motion first, the pointer resting where it clicked in a window that has
 // gone since (the Cancel of a sheet closed and opened again in the same place), is not
 // taken by the button of the new window under it.
+// The pointer first leaves for the far corner of the screen and then comes onto the point, so
+// the widget there sees the pointer enter before the press, as with a hand: a pointer that
+// rests on a button from an earlier window (the same sheet opened again in the same place)
+// would press without entering it, and the toolkit takes that press as no click.
 void ClickOn(Display* display, int x, int y, unsigned button) {
+  const Screen* screen = DefaultScreenOfDisplay(display);
+  const int awayX = x < WidthOfScreen(screen) / 2 ? WidthOfScreen(screen) - 1 : 0;
+  const int awayY = y < HeightOfScreen(screen) / 2 ? HeightOfScreen(screen) - 1 : 0;
+  XTestFakeMotionEvent(display, -1, awayX, awayY, CurrentTime);
+  XSync(display, False);
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
   XTestFakeMotionEvent(display, -1, x + 3, y + 2, CurrentTime);
   XTestFakeMotionEvent(display, -1, x, y, 10);
+  XSync(display, False);
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
   XTestFakeButtonEvent(display, button, True, CurrentTime);
   XTestFakeButtonEvent(display, button, False, 20);
   XFlush(display);
