@@ -4,6 +4,7 @@
 #include "platform/gui/dialog_views.h"
 #include "platform/gui/gui_desktop.h"
 
+#include <wx/app.h>
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -22,12 +23,15 @@
 // After the port's own static text, which the generic header would otherwise keep out.
 #include <wx/generic/stattextg.h>
 #include <wx/textctrl.h>
+#include <wx/thread.h>
+#include <wx/timer.h>
 
 #include <strings.h>
 
 #include <cstring>
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "platform/gui/resource_images.h"
@@ -57,6 +61,7 @@ struct View {
   wxBitmap picture;
   bool onScreen = false;  // child dialogs: shown on screen at the last sync
   int templateHeight = 0;  // dialogs: the height their template asks for, in pixels
+  bool otherThread = false;  // the window belongs to a thread other than the GUI's
 };
 
 // GUI thread only.
@@ -138,7 +143,65 @@ void UserInput(Action action) {
   PostThreadMessage(GetCurrentThreadId(), WM_NULL, 0, 0);
 }
 
+// A window of another thread than the GUI's (a question that a watcher thread shows). Input to
+// its dialog is posted, never sent: the GUI thread must not wait for a thread that may already
+// have left its dialog's run and stopped reading messages. Its controls are read only where
+// the window manager keeps them (text, style, place, visibility); what the control objects keep
+// (a check mark) is read on the dialog's own thread when it is built, and later follows the
+// widget, which the user changes.
+bool OfOtherThread(HWND window) { return GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId(); }
+
+void PressButton(HWND control, int id) {
+  UserInput([&] {
+    if (OfOtherThread(control)) {
+      PostMessage(control, BM_CLICK, 0, 0);
+    } else {
+      platform::user::ClickButton(DialogOf(control), id);
+    }
+  });
+}
+
+void PressEscapeIn(HWND dialog) {
+  UserInput([&] {
+    if (OfOtherThread(dialog)) {
+      PostMessage(dialog, WM_COMMAND, MAKELONG(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
+    } else {
+      platform::user::PressEscape(dialog);
+    }
+  });
+}
+
+void PressCloseBoxOf(HWND dialog) {
+  UserInput([&] {
+    if (OfOtherThread(dialog)) {
+      PostMessage(dialog, WM_CLOSE, 0, 0);
+    } else {
+      platform::user::PressCloseBox(dialog);
+    }
+  });
+}
+
+// Input that the platform hands to a control by sending: taken only on the GUI thread's own
+// dialogs (a dialog of another thread takes buttons, check boxes, Escape, Return and its close box).
+template <class Action>
+void ControlInput(HWND control, Action action) {
+  if (!OfOtherThread(control)) UserInput(action);
+}
+
+// Return presses the focused push button (the toolkit does that) or else the dialog's default
+// push button; null when it has none.
+const View* DefaultButtonOf(HWND dialog) {
+  for (const auto& [window, view] : Views()) {
+    if (view.kind == ViewKind::PushButton && view.topLevel == dialog && GetParent(window) == dialog &&
+        (view.shown.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON && view.shown.visible && view.shown.enabled) {
+      return &view;
+    }
+  }
+  return nullptr;
+}
+
 void AskForCursor(HWND window, wxWindow* widget, wxMouseEvent& event) {
+  if (OfOtherThread(window)) return event.Skip();  // asking would wait for the window's thread
   POINT at{event.GetX(), event.GetY()};
   ClientToScreen(window, &at);
   platform::user::MovePointer(TopLevelOf(window), at);
@@ -175,16 +238,12 @@ wxWindow* MakeControlWidget(HWND control, const ControlState& state, ViewKind ki
     case ViewKind::PushButton: {
       auto* button = new wxButton(parent, wxID_ANY, Text(state.text), place.GetPosition(), place.GetSize());
       if ((state.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON) button->SetDefault();
-      button->Bind(wxEVT_BUTTON, [control, id](wxCommandEvent&) {
-        UserInput([&] { platform::user::ClickButton(DialogOf(control), id); });
-      });
+      button->Bind(wxEVT_BUTTON, [control, id](wxCommandEvent&) { PressButton(control, id); });
       return button;
     }
     case ViewKind::CheckBox: {
       auto* box = new wxCheckBox(parent, wxID_ANY, Text(state.text), place.GetPosition(), place.GetSize());
-      box->Bind(wxEVT_CHECKBOX, [control, id](wxCommandEvent&) {
-        UserInput([&] { platform::user::ClickButton(DialogOf(control), id); });
-      });
+      box->Bind(wxEVT_CHECKBOX, [control, id](wxCommandEvent&) { PressButton(control, id); });
       return box;
     }
     case ViewKind::RadioButton: {
@@ -192,9 +251,7 @@ wxWindow* MakeControlWidget(HWND control, const ControlState& state, ViewKind ki
       // the control's checked button clears the others on screen as well.
       auto* radio = new wxRadioButton(parent, wxID_ANY, Text(state.text), place.GetPosition(), place.GetSize(),
                                       (state.style & WS_GROUP) ? wxRB_GROUP : 0);
-      radio->Bind(wxEVT_RADIOBUTTON, [control, id](wxCommandEvent&) {
-        UserInput([&] { platform::user::ClickButton(DialogOf(control), id); });
-      });
+      radio->Bind(wxEVT_RADIOBUTTON, [control, id](wxCommandEvent&) { PressButton(control, id); });
       return radio;
     }
     case ViewKind::GroupBox:
@@ -202,7 +259,7 @@ wxWindow* MakeControlWidget(HWND control, const ControlState& state, ViewKind ki
     case ViewKind::Edit: {
       auto* edit = new wxTextCtrl(parent, wxID_ANY, Text(state.text), place.GetPosition(), place.GetSize());
       edit->Bind(wxEVT_TEXT, [control, id, edit](wxCommandEvent&) {
-        UserInput([&] { platform::user::TypeText(DialogOf(control), id, edit->GetValue().ToStdString()); });
+        ControlInput(control, [&] { platform::user::TypeText(DialogOf(control), id, edit->GetValue().ToStdString()); });
       });
       return edit;
     }
@@ -212,7 +269,7 @@ wxWindow* MakeControlWidget(HWND control, const ControlState& state, ViewKind ki
         // A label that takes clicks needs a window of its own.
         auto* link = new wxGenericStaticText(parent, wxID_ANY, Text(state.text), place.GetPosition(), place.GetSize());
         link->Bind(wxEVT_LEFT_DOWN, [control, id](wxMouseEvent&) {
-          UserInput([&] { platform::user::ClickStatic(DialogOf(control), id); });
+          ControlInput(control, [&] { platform::user::ClickStatic(DialogOf(control), id); });
         });
         label = link;
       } else {
@@ -229,17 +286,17 @@ wxWindow* MakeControlWidget(HWND control, const ControlState& state, ViewKind ki
       // A drop-down list's template height is that of its open list; closed it is one line.
       auto* list = new wxChoice(parent, wxID_ANY, place.GetPosition(), wxSize(place.width, -1));
       list->Bind(wxEVT_CHOICE, [control, id, list](wxCommandEvent&) {
-        UserInput([&] { platform::user::ChooseComboItem(DialogOf(control), id, list->GetSelection()); });
+        ControlInput(control, [&] { platform::user::ChooseComboItem(DialogOf(control), id, list->GetSelection()); });
       });
       return list;
     }
     case ViewKind::CheckList: {
       auto* list = new wxCheckListBox(parent, wxID_ANY, place.GetPosition(), place.GetSize());
       list->Bind(wxEVT_LISTBOX, [control, id, list](wxCommandEvent&) {
-        UserInput([&] { platform::user::SelectListItem(DialogOf(control), id, list->GetSelection()); });
+        ControlInput(control, [&] { platform::user::SelectListItem(DialogOf(control), id, list->GetSelection()); });
       });
       list->Bind(wxEVT_CHECKLISTBOX, [control, id](wxCommandEvent& event) {
-        UserInput([&] { platform::user::ToggleListCheck(DialogOf(control), id, event.GetInt()); });
+        ControlInput(control, [&] { platform::user::ToggleListCheck(DialogOf(control), id, event.GetInt()); });
       });
       return list;
     }
@@ -252,7 +309,7 @@ wxWindow* MakeControlWidget(HWND control, const ControlState& state, ViewKind ki
                                    wxSize(place.width, height), wxBU_EXACTFIT | wxBORDER_NONE);
         arrow->SetFont(arrow->GetFont().Scaled(0.6f));
         arrow->Bind(wxEVT_BUTTON, [control, id, up](wxCommandEvent&) {
-          UserInput([&] { platform::user::StepUpDown(DialogOf(control), id, up); });
+          ControlInput(control, [&] { platform::user::StepUpDown(DialogOf(control), id, up); });
         });
       };
       addArrow("\u25B4", 0, half, true);
@@ -266,7 +323,7 @@ wxWindow* MakeControlWidget(HWND control, const ControlState& state, ViewKind ki
         if (g_syncing) return;
         event.Veto();  // the control decides; the widget follows at the next sync
         tabs->CallAfter([control, id, page] {
-          UserInput([&] { platform::user::ClickTab(DialogOf(control), id, page); });
+          ControlInput(control, [&] { platform::user::ClickTab(DialogOf(control), id, page); });
         });
       });
       return tabs;
@@ -295,11 +352,16 @@ wxWindow* MakeDialogWidget(HWND dialog, const platform::user::DialogTemplate& la
     window->SetIcons(IconBundleOf(128));
     window->Bind(wxEVT_CLOSE_WINDOW, [dialog](wxCloseEvent& event) {
       if (event.CanVeto()) event.Veto();
-      UserInput([&] { platform::user::PressCloseBox(dialog); });
+      PressCloseBoxOf(dialog);
     });
     window->Bind(wxEVT_CHAR_HOOK, [dialog](wxKeyEvent& event) {
-      if (event.GetKeyCode() != WXK_ESCAPE) return event.Skip();
-      UserInput([&] { platform::user::PressEscape(dialog); });
+      const int key = event.GetKeyCode();
+      if (key == WXK_ESCAPE) return PressEscapeIn(dialog);
+      const bool enter = key == WXK_RETURN || key == WXK_NUMPAD_ENTER;
+      if (enter && !dynamic_cast<wxButton*>(wxWindow::FindFocus())) {
+        if (const View* button = DefaultButtonOf(dialog)) return PressButton(button->window, button->shown.id);
+      }
+      event.Skip();
     });
     return window;
   }
@@ -380,9 +442,31 @@ void SyncTabs(HWND control, View& view, const ControlState& state) {
   }
 }
 
+// A control of another thread, as far as it may be read here (see OfOtherThread).
+bool ReadOtherThreadsControl(HWND control, const View& view, ControlState& state) {
+  if (!IsWindow(control)) return false;
+  state = view.shown;
+  state.style = static_cast<DWORD>(GetWindowLong(control, GWL_STYLE));
+  std::string text(static_cast<std::size_t>(GetWindowTextLength(control)) + 1, '\0');
+  text.resize(static_cast<std::size_t>(GetWindowText(control, text.data(), static_cast<int>(text.size()))));
+  state.text = text;
+  state.visible = IsWindowVisible(control) != FALSE;
+  state.enabled = IsWindowEnabled(control) != FALSE;
+  GetWindowRect(control, &state.place);
+  if (!view.first && view.kind == ViewKind::CheckBox) {
+    state.check = static_cast<wxCheckBox*>(view.widget)->GetValue() ? BST_CHECKED : BST_UNCHECKED;
+  }
+  if (!view.first && view.kind == ViewKind::RadioButton) {
+    state.check = static_cast<wxRadioButton*>(view.widget)->GetValue() ? BST_CHECKED : BST_UNCHECKED;
+  }
+  return true;
+}
+
 void SyncControl(HWND control, View& view) {
   ControlState state;
-  if (!platform::user::ReadControlState(control, state)) return;
+  const bool read = view.otherThread ? ReadOtherThreadsControl(control, view, state)
+                                     : platform::user::ReadControlState(control, state);
+  if (!read) return;
   SyncCommon(view, state);
   const bool textChanged = view.first || state.text != view.shown.text;
   switch (view.kind) {
@@ -407,7 +491,7 @@ void SyncControl(HWND control, View& view) {
     case ViewKind::Label:
       if (textChanged) {
         view.widget->SetLabel(Text(state.text));
-        SyncLabelColour(control, view.widget);
+        if (!view.otherThread) SyncLabelColour(control, view.widget);  // asked by sending
       }
       break;
     case ViewKind::DropDown: {
@@ -499,6 +583,76 @@ void DropDeadViews() {
   std::erase_if(Views(), [](const auto& entry) { return !IsWindow(entry.first); });
 }
 
+// The controls of a dialog just built, read on the dialog's own thread.
+std::vector<std::pair<HWND, ControlState>> ReadBuiltControls(HWND dialog) {
+  std::vector<std::pair<HWND, ControlState>> controls;
+  for (HWND control = FindWindowEx(dialog, nullptr, nullptr, nullptr); control;
+       control = FindWindowEx(dialog, control, nullptr, nullptr)) {
+    ControlState state;
+    if (platform::user::ReadControlState(control, state)) controls.emplace_back(control, std::move(state));
+  }
+  return controls;
+}
+
+// The widgets of a dialog and its controls (GUI thread).
+void MakeViews(HWND dialog, const platform::user::DialogTemplate& layout,
+               const std::vector<std::pair<HWND, ControlState>>& controls) {
+  if (!IsWindow(dialog) || Views().count(dialog)) return;
+  // The places follow the dialog units of the templates' own font (6 × 13 pixels), which
+  // the pixel places of the pages (the demo window) rely on; the font on screen is the
+  // largest size, up to the template's, whose letters fit those units.
+  const wxFont font = FittingFont(layout);
+  wxWindow* widget = MakeDialogWidget(dialog, layout, font);
+  if (!widget) return;  // a page of a dialog without widgets: the controls alone
+  const bool child = (GetWindowLong(dialog, GWL_STYLE) & WS_CHILD) != 0;
+  View& view = Views()[dialog];
+  view.window = dialog;
+  view.widget = widget;
+  RECT size{};
+  GetWindowRect(dialog, &size);
+  view.templateHeight = size.bottom - size.top;
+  view.kind = child ? ViewKind::ChildDialog : ViewKind::TopDialog;
+  view.topLevel = TopLevelOf(dialog);
+  view.otherThread = OfOtherThread(dialog);
+  for (const auto& [control, state] : controls) {
+    const ViewKind kind = KindOf(state);
+    wxWindow* controlWidget = MakeControlWidget(control, state, kind, widget);
+    if (!controlWidget) continue;
+    View& controlView = Views()[control];
+    controlView.window = control;
+    controlView.widget = controlWidget;
+    controlView.kind = kind;
+    controlView.topLevel = view.topLevel;
+    controlView.otherThread = view.otherThread;
+    controlView.shown = state;  // a control of another thread starts from what its own thread read
+  }
+}
+
+// Dialogs of other threads change without a word to the GUI thread: while one has widgets,
+// they are brought in line with it every 30 ms.
+class OtherThreadsDialogs : public wxTimer {
+ public:
+  void Notify() override { SyncAllViews(); }
+};
+
+std::unique_ptr<OtherThreadsDialogs>& OtherThreadsWatch() {  // GUI thread only
+  static auto* watch = new std::unique_ptr<OtherThreadsDialogs>();
+  return *watch;
+}
+
+void WatchOtherThreadsDialogs() {
+  const bool wanted = std::any_of(Views().begin(), Views().end(), [](const auto& entry) {
+    return entry.second.otherThread && entry.second.kind == ViewKind::TopDialog;
+  });
+  std::unique_ptr<OtherThreadsDialogs>& watch = OtherThreadsWatch();
+  if (wanted && !watch) {
+    watch = std::make_unique<OtherThreadsDialogs>();
+    watch->Start(30);
+  } else if (!wanted && watch) {
+    watch.reset();
+  }
+}
+
 }  // namespace
 
 wxWindow* FindView(HWND window) {
@@ -509,35 +663,19 @@ wxWindow* FindView(HWND window) {
 bool BuildDialogViews(HWND dialog, UINT templateId) {
   const platform::user::DialogTemplate* layout = platform::user::FindDialogTemplate(templateId);
   if (!layout) return true;
-  // The places follow the dialog units of the templates' own font (6 × 13 pixels), which
-  // the pixel places of the pages (the demo window) rely on; the font on screen is the
-  // largest size, up to the template's, whose letters fit those units.
-  const wxFont font = FittingFont(*layout);
   if (!platform::user::BuildDialogFromTemplate(dialog, templateId, platform::user::DialogBaseUnits{})) return false;
-  wxWindow* widget = MakeDialogWidget(dialog, *layout, font);
-  if (!widget) return true;  // a page of a dialog without widgets: the controls alone
-  const bool child = (GetWindowLong(dialog, GWL_STYLE) & WS_CHILD) != 0;
-  View& view = Views()[dialog];
-  view.window = dialog;
-  view.widget = widget;
-  RECT size{};
-  GetWindowRect(dialog, &size);
-  view.templateHeight = size.bottom - size.top;
-  view.kind = child ? ViewKind::ChildDialog : ViewKind::TopDialog;
-  view.topLevel = TopLevelOf(dialog);
-  for (HWND control = FindWindowEx(dialog, nullptr, nullptr, nullptr); control;
-       control = FindWindowEx(dialog, control, nullptr, nullptr)) {
-    ControlState state;
-    if (!platform::user::ReadControlState(control, state)) continue;
-    const ViewKind kind = KindOf(state);
-    wxWindow* controlWidget = MakeControlWidget(control, state, kind, widget);
-    if (!controlWidget) continue;
-    View& controlView = Views()[control];
-    controlView.window = control;
-    controlView.widget = controlWidget;
-    controlView.kind = kind;
-    controlView.topLevel = view.topLevel;
+  std::vector<std::pair<HWND, ControlState>> controls = ReadBuiltControls(dialog);
+  if (wxIsMainThread()) {
+    MakeViews(dialog, *layout, controls);
+    return true;
   }
+  // The toolkit is used on its own thread only: a dialog that another thread runs (the
+  // wallpaper watcher's question) gets its widgets there, and its run never waits for them.
+  if (!wxTheApp) return true;
+  wxTheApp->CallAfter([dialog, layout, controls = std::move(controls)] {
+    MakeViews(dialog, *layout, controls);
+    SyncAllViews();
+  });
   return true;
 }
 
@@ -552,6 +690,7 @@ void SyncAllViews() {
       SyncControl(window, view);
     }
   }
+  WatchOtherThreadsDialogs();
   g_syncing = false;
 }
 
@@ -601,6 +740,7 @@ int ViewSelectedTab(HWND tabControl) {
 }
 
 void DropAllViews() {
+  OtherThreadsWatch().reset();
   for (auto& [window, view] : Views()) {
     if (view.kind == ViewKind::TopDialog) view.widget->Destroy();
   }

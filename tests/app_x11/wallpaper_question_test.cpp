@@ -1,12 +1,21 @@
 // Another program sets a wallpaper the classic way (_XROOTPMAP_ID, as setters do) while the
-// show runs: the show yields the desktop at once and asks whether to stop; with No remembered
-// it removes the other wallpaper and takes the desktop back.
+// show runs: the show yields the desktop at once and asks whether to stop. The user answers on
+// the real screen with the mouse or the keyboard: No (or Escape) removes the other wallpaper and
+// the show goes on; Yes (or Return) stops the show while the other wallpaper stays. With No
+// remembered it removes the other wallpaper and takes the desktop back without asking.
 #include "tests/app_x11/show_on_x11.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <cstring>
+#include <set>
+#include <vector>
+#include <thread>
 
+#include "settings/settings.h"
 #include "tests/platform_x11/x11_fixture.h"
 
 namespace x11show {
@@ -14,8 +23,9 @@ namespace {
 
 class WallpaperQuestionOnX11 : public ShowOnX11 {
  protected:
-  // The topmost mapped top-level window titled "Vellora": the question (the toolkit may map the
-  // hidden main window, which has the same title, as the question's parent beneath it).
+  // The topmost mapped top-level window titled "Vellora" that did not exist before the other
+  // wallpaper came (see KnowTheProgramsWindows): the question. The hidden main window has the
+  // same title and is on screen for a moment at start.
   Window ShownQuestion() {
     Display* display = probe_->display();
     Window root = None, parent = None, found = None;
@@ -26,13 +36,180 @@ class WallpaperQuestionOnX11 : public ShowOnX11 {
       XWindowAttributes attributes{};
       if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable) continue;
       char* name = nullptr;
-      if (XFetchName(display, children[i], &name) && name && std::strcmp(name, "Vellora") == 0) found = children[i];
+      if (XFetchName(display, children[i], &name) && name && std::strcmp(name, "Vellora") == 0 &&
+          !known_.count(children[i])) {
+        found = children[i];
+      }
       if (name) XFree(name);
     }
     if (children) XFree(children);
     return found;
   }
+
+  // Map and unmap notices of top-level windows reach the test's connection from here on.
+  void WatchTopLevelWindows() {
+    XSelectInput(probe_->display(), probe_->root(), SubstructureNotifyMask);
+    XSync(probe_->display(), False);
+  }
+
+  // The program's hidden main window is on screen for a moment after the first picture (and
+  // takes the keyboard focus then): waits, bounded, until it has come and gone, so that the
+  // question is answered as a user answers it, on a settled screen.
+  void WaitForTheStartFlash() {
+    Display* display = probe_->display();
+    std::set<Window> mapped;
+    bool gone = false;
+    WaitUntil(
+        [&] {
+          while (!gone && XPending(display) > 0) {
+            XEvent event{};
+            XNextEvent(display, &event);
+            if (event.type == MapNotify) mapped.insert(event.xmap.window);
+            if (event.type == UnmapNotify && mapped.count(event.xunmap.window)) gone = true;
+          }
+          return gone;
+        },
+        8000);
+  }
+
+  // The program's windows before another wallpaper comes, the main window among them.
+  void KnowTheProgramsWindows() {
+    Window root = None, parent = None;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(probe_->display(), probe_->root(), &root, &parent, &children, &count)) return;
+    known_.insert(children, children + count);
+    if (children) XFree(children);
+  }
+
+  // The question is shown and has the keyboard focus (without a window manager it takes the
+  // focus itself), as a user sees it before answering.
+  bool QuestionHasFocus(Window question) {
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(probe_->display(), &focus, &revert);
+    return focus == question;
+  }
+
+  // A point of the question given in its template's dialog units, on the screen: the controls
+  // are placed at 6 x 13 pixels per 4 x 8 units.
+  POINT OnQuestion(Window question, int unitsX, int unitsY) {
+    int x = 0, y = 0;
+    Window child = None;
+    XTranslateCoordinates(probe_->display(), question, probe_->root(), 0, 0, &x, &y, &child);
+    return POINT{x + unitsX * 6 / 4, y + unitsY * 13 / 8};
+  }
+
+  // A left click as a hand gives it: the pointer leaves for the far corner, comes onto the point
+  // (the toolkit sees it enter the button), presses and releases.
+  void Click(POINT at) {
+    Display* display = probe_->display();
+    const int width = DisplayWidth(display, DefaultScreen(display));
+    const int height = DisplayHeight(display, DefaultScreen(display));
+    MovePointer(width - 1, height - 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    MovePointer(at.x, at.y);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XSync(display, False);
+  }
+
+  // The other program takes its wallpaper away again: the properties go, its pixmap is freed.
+  void RemoveForeignWallpaper(Pixmap foreign) {
+    Display* display = probe_->display();
+    XDeleteProperty(display, probe_->root(), XInternAtom(display, "_XROOTPMAP_ID", False));
+    XDeleteProperty(display, probe_->root(), XInternAtom(display, "ESETROOT_PMAP_ID", False));
+    XKillClient(display, foreign);
+    XSync(display, False);
+  }
+
+  std::set<Window> known_;
 };
+
+// The template's controls, in dialog units: the middle of "&Yes" (72,43 size 40x13), of "&No"
+// (137,43 size 40x13) and of the check box's square at the left of 45,60 size 148x14.
+constexpr int kYesX = 92, kYesY = 49;
+constexpr int kNoX = 157, kNoY = 49;
+constexpr int kTickX = 50, kTickY = 67;
+
+// What the user does on the question, in order.
+enum class Step { TickTheBox, ClickYes, ClickNo, Escape, Return };
+
+struct Answer {
+  const char* name;
+  std::vector<Step> steps;
+  bool stopsTheShow;  // Yes: the show stops and the other wallpaper stays
+  DWORD asked;        // stored "Asked" afterwards (the show starts with 0: nothing stored)
+  DWORD disableMe;    // stored "Disable Me" afterwards
+};
+
+const Answer kAnswers[] = {
+    {"ClickOnNo", {Step::ClickNo}, false, 0, 0},
+    {"Escape", {Step::Escape}, false, 0, 0},
+    {"Return", {Step::Return}, true, 0, 0},  // Yes is the default button
+    {"TickedThenYes", {Step::TickTheBox, Step::ClickYes}, true, 1, 1},
+    {"TickedThenNo", {Step::TickTheBox, Step::ClickNo}, false, 1, 0},
+};
+
+class AnswerOnX11 : public WallpaperQuestionOnX11, public ::testing::WithParamInterface<Answer> {
+ protected:
+  void Give(Step step, Window question) {
+    switch (step) {
+      case Step::TickTheBox: return Click(OnQuestion(question, kTickX, kTickY));
+      case Step::ClickYes: return Click(OnQuestion(question, kYesX, kYesY));
+      case Step::ClickNo: return Click(OnQuestion(question, kNoX, kNoY));
+      case Step::Escape: return PressKey(XK_Escape);
+      case Step::Return: return PressKey(XK_Return);
+    }
+  }
+};
+
+TEST_P(AnswerOnX11, TheUsersAnswerOnTheScreenDecides) {
+  const Answer& answer = GetParam();
+  StartServer("640x480x24");
+  if (IsSkipped() || HasFatalFailure()) return;
+  AddSolidPicture("a.bmp", 640, 480, 0xC00000);
+  AddSolidPicture("b.bmp", 640, 480, 0x00A000);
+  WatchTopLevelWindows();
+  StartShow(ShowSettings{});
+  ASSERT_FALSE(WaitForPictureAtRest().empty());
+  const std::uint32_t picture = Pixel(620, 460);
+  WaitForTheStartFlash();
+
+  KnowTheProgramsWindows();
+  const Pixmap foreign = x11_test::SetForeignWallpaper(server_->display(), 0x808080);
+  Window question = None;
+  ASSERT_TRUE(WaitUntil([&] { return (question = ShownQuestion()) != None; }, 15000)) << "no question came";
+  ASSERT_TRUE(WaitUntil([&] { return QuestionHasFocus(question); }, 5000)) << "the question has no keyboard focus";
+  for (Step step : answer.steps) Give(step, question);
+  ASSERT_TRUE(WaitUntil([&] { return ShownQuestion() == None; }, 5000)) << "the question did not take the answer";
+
+  if (answer.stopsTheShow) {
+    // Stopped: the show has no picture, and the other wallpaper stays through the watcher's
+    // next look (every 2 s).
+    EXPECT_TRUE(WaitUntil([&] { return PictureOnShow().empty(); }, 5000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    EXPECT_TRUE(x11_test::ForeignTileAlive(*probe_, foreign));
+    EXPECT_EQ(x11_test::ReadPixmapProperty(*probe_, "_XROOTPMAP_ID"), foreign);
+    EXPECT_EQ(Pixel(620, 460), 0x808080u);
+    EXPECT_EQ(ShownQuestion(), static_cast<Window>(None)) << "a stopped show asks no more";
+    // Once the other wallpaper has gone, the show starts again.
+    RemoveForeignWallpaper(foreign);
+    EXPECT_TRUE(WaitUntil([&] { return !PictureOnShow().empty(); }, 15000)) << "the show did not start again";
+  } else {
+    // The other wallpaper is removed (its pixmap freed) and the show takes the desktop back.
+    EXPECT_TRUE(WaitUntil([&] { return !x11_test::ForeignTileAlive(*probe_, foreign); }, 5000));
+    EXPECT_TRUE(WaitUntil([&] { return Pixel(620, 460) == picture; }, 15000)) << std::hex << Pixel(620, 460);
+    const CtlOutcome status = Ctl({"status"});
+    EXPECT_EQ(Field(status.out, "another program's wallpaper"), "no") << status.status << " " << status.out;
+  }
+  EXPECT_EQ(CSettings::ReadSettingDword(settings_names::kAsked, 99), answer.asked);
+  EXPECT_EQ(CSettings::ReadSettingDword(settings_names::kDisableMe, 99), answer.disableMe);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, AnswerOnX11, ::testing::ValuesIn(kAnswers),
+                         [](const ::testing::TestParamInfo<Answer>& info) { return std::string(info.param.name); });
 
 TEST_F(WallpaperQuestionOnX11, AForeignWallpaperBringsTheQuestionAndTheShowYields) {
   StartServer("640x480x24");
