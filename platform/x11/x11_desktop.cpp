@@ -200,7 +200,13 @@ void X11Desktop::WorkAreaChanged(const RECT& area) { NotifyWorkAreaChanged(area)
 void X11Desktop::ModeChanged(const ScreenMode& mode) { NotifyModeChanged(ToDisplayMode(mode)); }
 
 void X11Desktop::ForeignWallpaperChanged(bool present) {
-  if (!present) return;  // our own pixmap again: taken back
+  if (!present) {
+    // Taken back, or removed by the other program: then the desktop is ours again, and what was
+    // noted of it goes, so that a show stopped for it starts again.
+    if (presenter_->Yielded()) presenter_->TakeBack();
+    if (ReadSystemWallpaper().rfind(kForeignPrefix, 0) == 0) WriteSystemWallpaper("");
+    return;
+  }
   presenter_->Yield();
   WriteSystemWallpaper(WallpaperPath());
 }

@@ -197,6 +197,8 @@ TEST_P(AnswerOnX11, TheUsersAnswerOnTheScreenDecides) {
     // Once the other wallpaper has gone, the show starts again.
     RemoveForeignWallpaper(foreign);
     EXPECT_TRUE(WaitUntil([&] { return !PictureOnShow().empty(); }, 15000)) << "the show did not start again";
+    EXPECT_TRUE(WaitUntil([&] { return Pixel(620, 460) == 0xC00000u || Pixel(620, 460) == 0x00A000u; }, 15000))
+        << "no picture on the screen again: " << std::hex << Pixel(620, 460);
   } else {
     // The other wallpaper is removed (its pixmap freed) and the show takes the desktop back.
     EXPECT_TRUE(WaitUntil([&] { return !x11_test::ForeignTileAlive(*probe_, foreign); }, 5000));
