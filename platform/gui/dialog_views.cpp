@@ -536,8 +536,15 @@ void SyncDialog(HWND dialog, View& view) {
     if (view.first || enabled != view.shown.enabled) window->Enable(enabled);
     if (window->IsShown() != visible) window->Show(visible);
     if (visible && !view.shown.visible) {
-      // Centred once shown, when the toolkit knows the frame's real size.
-      window->CallAfter([window] { window->CentreOnScreen(); });
+      // Centred once shown, when the toolkit knows the frame's real size. On a display without
+      // a window manager the toolkit does not move the window to the place it was given before
+      // it was shown: a step away and back makes it go there.
+      window->CallAfter([window] {
+        window->CentreOnScreen();
+        const wxPoint centred = window->GetPosition();
+        window->Move(centred.x + 1, centred.y);
+        window->Move(centred);
+      });
       window->Raise();
     }
     view.shown.visible = visible;

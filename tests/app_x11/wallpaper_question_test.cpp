@@ -91,6 +91,13 @@ class WallpaperQuestionOnX11 : public ShowOnX11 {
     return focus == question;
   }
 
+  // The question's place is the middle of the 640 x 480 screen, halved by a shift.
+  bool QuestionCentred(Window question) {
+    XWindowAttributes place{};
+    if (!XGetWindowAttributes(probe_->display(), question, &place)) return false;
+    return place.x == (640 - place.width) >> 1 && place.y == (480 - place.height) >> 1;
+  }
+
   // A point of the question given in its template's dialog units, on the screen: the controls
   // are placed at 6 x 13 pixels per 4 x 8 units.
   POINT OnQuestion(Window question, int unitsX, int unitsY) {
@@ -182,6 +189,7 @@ TEST_P(AnswerOnX11, TheUsersAnswerOnTheScreenDecides) {
   Window question = None;
   ASSERT_TRUE(WaitUntil([&] { return (question = ShownQuestion()) != None; }, 15000)) << "no question came";
   ASSERT_TRUE(WaitUntil([&] { return QuestionHasFocus(question); }, 5000)) << "the question has no keyboard focus";
+  EXPECT_TRUE(WaitUntil([&] { return QuestionCentred(question); }, 5000)) << "the question is not centred";
   for (Step step : answer.steps) Give(step, question);
   ASSERT_TRUE(WaitUntil([&] { return ShownQuestion() == None; }, 5000)) << "the question did not take the answer";
 
