@@ -91,7 +91,9 @@ HRESULT AllocateChain(DisplayAdapter& adapter, const SurfaceRequest& request, Su
   if (request.mustBeVideoMemory && !chain.videoMemory) return DDERR_OUTOFVIDEOMEMORY;
   chain.videoBytes = chain.videoMemory ? bytesPerBuffer * count : 0;
   chain.buffers.resize(count);
-  const bool mayBorrow = request.role == SurfaceRole::Overlay &&
+  const Screen& screen = *adapter.CurrentScreen();
+  const bool mayBorrow = request.role == SurfaceRole::Overlay && chain.width == screen.width &&
+                         chain.height == screen.height &&
                          SameMemoryLayout(request.format, SurfaceFormat::Xrgb8888) && adapter.Backend();
   for (PixelBuffer& buffer : chain.buffers) {
     // An overlay the backend can show as it stands lives in the backend's memory.

@@ -117,11 +117,9 @@ void RootPresenter::Show(std::vector<RECT> rects) {
     r = ddraw::IntersectRects(r, whole);
     return ddraw::IsEmptyRect(r);
   });
-  if (EnsurePixmap()) {
-    rects.assign(1, whole);
-  } else if (shownLent_ != 0) {
-    LeaveLentPixmap();  // the image was composed whole after the lent frames
-  }
+  if (EnsurePixmap()) rects.assign(1, whole);
+  // After lent frames our own pixmap is shown again (the image was composed whole).
+  if (shownLent_ != 0) LeaveLentPixmap();
   if (rootPixmap_.pixmap() != None && !rects.empty()) SendRects(rects, !pixmapShared_);
 }
 
