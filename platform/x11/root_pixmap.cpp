@@ -93,6 +93,16 @@ bool RootPixmap::Publish(FrameImage& image, GC gc) {
   return true;
 }
 
+bool RootPixmap::PublishCopyOf(Pixmap source, int width, int height, GC gc) {
+  if (source == None) return false;
+  const Pixmap created = CreateRetained(width, height, -1);
+  if (created == None) return false;
+  XCopyArea(connection_.display(), source, created, gc, 0, 0, static_cast<unsigned>(width),
+            static_cast<unsigned>(height), 0, 0);
+  Install(created, width, height);
+  return true;
+}
+
 bool RootPixmap::PublishShared(const FrameImage& image) {
   if (image.SharedSegmentId() < 0) return false;
   if (shown_ == None) FreePreviousOwner();

@@ -36,6 +36,9 @@ class RootPixmap {
   // the shared-memory segment `sharedSegment` or, with -1, in the server's memory. None when
   // the server refuses it. The caller frees it with Free.
   Pixmap CreateRetained(int width, int height, int sharedSegment);
+  // Publishes a new pixmap of our own holding a copy of `source` (made by the server), as
+  // Publish does; false when it cannot be made.
+  bool PublishCopyOf(Pixmap source, int width, int height, GC gc);
   // Makes `pixmap` (of the root's size, from CreateRetained) the root's background and
   // publishes it; nothing is freed and nothing repainted (the caller clears what changed).
   // Our own pixmap (pixmap()) stays ours, and ShowOwn shows it again.

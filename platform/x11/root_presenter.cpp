@@ -171,9 +171,9 @@ void RootPresenter::ShowLent(const std::shared_ptr<desktop::LentScreen>& screen,
   ++stats_.lentFrames;
 }
 
-RootPresenter::LentPixmap* RootPresenter::FindLent(std::uint64_t serial) {
+RootPresenter::LentPixmap* RootPresenter::FindLent(std::uint64_t serial, bool returnedToo) {
   for (LentPixmap& lent : lent_) {
-    if (lent.serial == serial && !lent.returned) return &lent;
+    if (serial != 0 && lent.serial == serial && (returnedToo || !lent.returned)) return &lent;
   }
   return nullptr;
 }
@@ -229,10 +229,7 @@ void RootPresenter::LeaveLentPixmap() {
 }
 
 void RootPresenter::TakeLatestIntoImage() {
-  LentPixmap* latest = nullptr;
-  for (LentPixmap& lent : lent_) {
-    if (lent.serial == latestLent_) latest = &lent;
-  }
+  const LentPixmap* latest = FindLent(latestLent_, true);
   latestLent_ = 0;
   if (!latest) return;
   EnsureImage(latest->width, latest->height);
@@ -273,7 +270,13 @@ void RootPresenter::TakeBack() {
   // The other program's pixmap goes when it was published the classic way. It may have freed
   // ours the same way: a new one is made and the latest frame shown whole.
   rootPixmap_.FreePreviousOwner();
-  TakeLatestIntoImage();
+  // The latest frame was a lent screen: shown from its memory again (a new pixmap when the
+  // other program freed ours).
+  LentPixmap* latest = FindLent(latestLent_, true);
+  if (latest && ShowLentPixmap(*latest)) {
+    SendRects({ddraw::WholeRect(latest->width, latest->height)}, false);
+    return;
+  }
   if (!image_) return;
   if (PublishPixmap()) {
     SendRects({ddraw::WholeRect(image_->width(), image_->height())}, !pixmapShared_);
@@ -311,9 +314,10 @@ void RootPresenter::LeaveKeepingPicture() {
 void RootPresenter::LeaveKeepingPictureLocked() {
   left_ = true;
   if (shownLent_ != 0 && !yielded_) {
-    // The surface's memory changes or goes with us: the picture stays in a pixmap of its own.
-    TakeLatestIntoImage();
-    if (image_ && PublishPixmap()) shownLent_ = 0;
+    // The surface's memory changes or goes with us: the picture stays in a pixmap of its own,
+    // copied by the server.
+    const LentPixmap* shown = FindLent(shownLent_, true);
+    if (shown && rootPixmap_.PublishCopyOf(shown->pixmap, shown->width, shown->height, gc_)) shownLent_ = 0;
   }
   // Where that failed, the lent pixmap stays published and retained, showing its memory.
   KeepShownLentPixmap();

@@ -94,7 +94,8 @@ class RootPresenter final : public ddraw::PresentBackend, public std::enable_sha
     bool returned = false;  // the surface let go: freed once the root shows another pixmap
   };
   // Everything below under lock_.
-  LentPixmap* FindLent(std::uint64_t serial);
+  // The lent screen of that serial (0: none), unless the surface let go of it (`returnedToo`).
+  LentPixmap* FindLent(std::uint64_t serial, bool returnedToo = false);
   void ReturnLent(std::uint64_t serial);
   void FreeLent(std::uint64_t serial);
   // Makes the lent pixmap the root's background (made first when needed); false when the
@@ -102,7 +103,8 @@ class RootPresenter final : public ddraw::PresentBackend, public std::enable_sha
   bool ShowLentPixmap(LentPixmap& lent);
   // The root shows our own pixmap again instead of a lent one.
   void LeaveLentPixmap();
-  // The latest frame, when it was a lent screen, copied into the image, which is then current.
+  // The latest frame, when it was a lent screen, copied into the image, which is then current
+  // (only where the server refused the lent pixmap: the copy reads memory the surface owns).
   void TakeLatestIntoImage();
   void FreeLentPixmaps();
   // The lent pixmap the root shows is left alive and forgotten (shown by nothing of ours now).

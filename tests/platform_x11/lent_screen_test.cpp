@@ -174,13 +174,14 @@ TEST_F(LentScreenTest, AnotherSetterMayFreeTheShownPixmapAndTheLatestFrameComesB
   presenter_->TakeBack();
   EXPECT_FALSE(ForeignTileAlive(*probe_, foreign));
   EXPECT_EQ(PixelOnScreen(*probe_, 50, 50), 0xFF00FFu);
+  EXPECT_EQ(PixelOfPixmap(*probe_, Published(), 300, 200), 0xFF00FFu);
   EXPECT_TRUE(presenter_->IsOurs(Published()));
   // Lent frames go on from a new pixmap of the same memory.
   Paint(*front, 0x0000FF);
   presenter_->ShowLent(front, kWhole);
   EXPECT_EQ(PixelOnScreen(*probe_, 50, 50), 0x0000FFu);
   EXPECT_TRUE(presenter_->IsOurs(Published()));
-  EXPECT_NE(Published(), lentPixmap);
+  EXPECT_TRUE(PixmapAlive(*probe_, Published())) << "a new pixmap (the server may give it the freed one's number)";
 }
 
 // Where frames are not shown from lent memory: a 16-bit screen lends nothing, and neither do
