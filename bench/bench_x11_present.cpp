@@ -1,6 +1,7 @@
 // The X11 desktop's cost: composing and presenting one full 1920 x 1080 frame to the X server,
-// side by side with a plain full XShm put of such a frame; and the CPU the process uses while a
-// picture just stands on the desktop. Needs an X display of at least 1920 x 1080:
+// side by side with a plain full XShm put of such a frame (for overlays in memory the presenter
+// lends, shown as they stand, and for frames composed the other ways); and the CPU the process
+// uses while a picture just stands on the desktop. Needs an X display of at least 1920 x 1080:
 //   tools/with_xvfb.sh ./build/bench/bench_x11_present [--stand SECONDS]
 #include <X11/Xlib.h>
 #include <X11/extensions/XShm.h>
