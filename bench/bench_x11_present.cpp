@@ -1,6 +1,7 @@
 // The X11 desktop's cost: composing and presenting one full 1920 x 1080 frame to the X server,
-// side by side with a plain full XShm put of such a frame; and the CPU the process uses while a
-// picture just stands on the desktop. Needs an X display of at least 1920 x 1080:
+// side by side with a plain full XShm put of such a frame (for overlays in memory the presenter
+// lends, shown as they stand, and for frames composed the other ways); and the CPU the process
+// uses while a picture just stands on the desktop. Needs an X display of at least 1920 x 1080:
 //   tools/with_xvfb.sh ./build/bench/bench_x11_present [--stand SECONDS]
 #include <X11/Xlib.h>
 #include <X11/extensions/XShm.h>
@@ -145,17 +146,42 @@ class PresentOnly final : public platform::ddraw::PresentBackend {
   platform::x11::RootPresenter& presenter_;
 };
 
+// How the frames go: straight into the presenter's image, into a frame of our own that Present
+// packs (the earlier way), or as overlays in memory the presenter lent (nothing composed).
+enum class Way { ComposeIntoImage, ViaPresent, LentOverlay };
+
+const char* Describe(Way way) {
+  switch (way) {
+    case Way::ComposeIntoImage: return "composed straight into the image";
+    case Way::ViaPresent: return "composed into a frame of our own, packed by Present";
+    case Way::LentOverlay: return "overlays in lent memory, shown as they stand (nothing composed)";
+  }
+  return "";
+}
+
 // Each round does the plain put, the composition and the presentation in turn, so both sides
-// see the same load of the machine. The composition goes the presenter's way (FrameComposer):
-// straight into the image, or with `viaPresent` into a frame that Present packs.
+// see the same load of the machine. The composition goes the presenter's way (FrameComposer).
 Figures MeasureSideBySide(platform::x11::XConnection& connection, const std::string& displayName,
-                          platform::x11::RootPresenter::Options options, bool viaPresent) {
+                          platform::x11::RootPresenter::Options options, Way way) {
   PlainPut plain(connection);
   auto presenter = platform::x11::RootPresenter::Open(displayName, options);
   PresentOnly presentOnly(*presenter);
-  platform::ddraw::PresentBackend* backend = viaPresent ? static_cast<platform::ddraw::PresentBackend*>(&presentOnly)
-                                                        : presenter.get();
+  platform::ddraw::PresentBackend* backend = way == Way::ViaPresent
+                                                 ? static_cast<platform::ddraw::PresentBackend*>(&presentOnly)
+                                                 : presenter.get();
   Surfaces s = MakeSurfaces();
+  // The same two pictures, in memory the presenter lends (as an overlay flip chain gets it).
+  std::shared_ptr<platform::desktop::LentScreen> lent[2];
+  if (way == Way::LentOverlay) {
+    for (int n = 0; n < 2; ++n) {
+      lent[n] = presenter->LendScreen(kWidth, kHeight);
+      if (!lent[n]) {
+        std::puts("the presenter lends no memory here (no shared-memory pixmaps, or another layout)");
+        return Figures{};
+      }
+      std::memcpy(lent[n]->bits(), s.overlays[n].data(), s.overlays[n].size() * 4);
+    }
+  }
   platform::ddraw::FrameComposer composer;
   const RECT whole{0, 0, kWidth, kHeight};
   const platform::ddraw::SurfaceView primary{reinterpret_cast<const std::uint8_t*>(s.primary.data()), kWidth,
@@ -163,8 +189,9 @@ Figures MeasureSideBySide(platform::x11::XConnection& connection, const std::str
   const DWORD key = platform::ddraw::PackColour(RGB(0, 36, 24), SurfaceFormat::Xrgb8888);
   auto placement = [&](int n) {
     platform::ddraw::OverlayPlacement p;
-    p.surface = {reinterpret_cast<const std::uint8_t*>(s.overlays[n].data()), kWidth, kHeight, kWidth * 4,
-                 SurfaceFormat::Xrgb8888};
+    const std::uint8_t* bits = lent[n] ? lent[n]->bits() : reinterpret_cast<const std::uint8_t*>(s.overlays[n].data());
+    p.surface = {bits, kWidth, kHeight, kWidth * 4, SurfaceFormat::Xrgb8888};
+    p.lent = lent[n];
     p.source = whole;
     p.dest = whole;
     p.keyed = true;
@@ -198,10 +225,14 @@ Figures MeasureSideBySide(platform::x11::XConnection& connection, const std::str
     presentMs.push_back(ms(t2, t3));
     bothMs.push_back(ms(t1, t3));
   }
-  std::printf("root pixmap %s; %s\n",
-              presenter->PixmapInSharedMemory() ? "in shared memory (no copy to the server)" : "filled by XShm puts",
-              viaPresent ? "composed into a frame of our own, packed by Present"
-                         : "composed straight into the image");
+  if (way == Way::LentOverlay) {
+    std::printf("root pixmap: the shown overlay's own (%llu of %d frames shown from lent memory)\n",
+                static_cast<unsigned long long>(presenter->Stats().lentFrames), kRounds + 20);
+  } else {
+    std::printf("root pixmap %s; %s\n",
+                presenter->PixmapInSharedMemory() ? "in shared memory (no copy to the server)" : "filled by XShm puts",
+                Describe(way));
+  }
   presenter->LeaveWithColour(0);
   return Figures{Median(plainMs), Median(composeMs), Median(presentMs), Median(bothMs),
                  1000 * plainCpu / kRounds, 1000 * composeCpu / kRounds, 1000 * oursCpu / kRounds};
@@ -296,9 +327,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("full 1920x1080 frames, medians of %d rounds, side by side:\n", kRounds);
-  for (const bool viaPresent : {false, true}) {
-    Report(MeasureSideBySide(*connection, display, platform::x11::RootPresenter::Options{true, true}, viaPresent));
-    Report(MeasureSideBySide(*connection, display, platform::x11::RootPresenter::Options{true, false}, viaPresent));
+  Report(MeasureSideBySide(*connection, display, platform::x11::RootPresenter::Options{true, true}, Way::LentOverlay));
+  for (const Way way : {Way::ComposeIntoImage, Way::ViaPresent}) {
+    Report(MeasureSideBySide(*connection, display, platform::x11::RootPresenter::Options{true, true}, way));
+    Report(MeasureSideBySide(*connection, display, platform::x11::RootPresenter::Options{true, false}, way));
   }
   if (standSeconds > 0) Stand(display, standSeconds);
   return 0;

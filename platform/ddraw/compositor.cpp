@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/ddraw/pixel_conversion.h"
+#include "platform/ddraw/rect_math.h"
 
 namespace platform::ddraw {
 namespace {
@@ -78,6 +79,21 @@ const std::vector<Compositor::Run>& Compositor::RunsOfRow(const SurfaceView& pri
     default: FindKeyRuns<1>(row, left, right, mask, overlay.keyLow, overlay.keyHigh, runs); break;
   }
   return runs;
+}
+
+bool Compositor::ScreenIsOverlay(const SurfaceView& primary, const OverlayPlacement& overlay) {
+  const RECT whole{0, 0, primary.width, primary.height};
+  const SurfaceView& surface = overlay.surface;
+  if (!SameMemoryLayout(surface.format, SurfaceFormat::Xrgb8888) || surface.width != primary.width ||
+      surface.height != primary.height || !(overlay.source == whole) || !(overlay.dest == whole)) {
+    return false;
+  }
+  Follow(primary, overlay);
+  for (int y = 0; y < primary.height; ++y) {
+    const std::vector<Run>& runs = RunsOfRow(primary, overlay, y);
+    if (runs.size() != 1 || runs.front().left != 0 || runs.front().right != primary.width) return false;
+  }
+  return true;
 }
 
 void Compositor::Compose(const SurfaceView& primary, const OverlayPlacement* overlay, const RECT& area,

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/ddraw/present_backend.h"
@@ -16,6 +17,8 @@ struct OverlayPlacement {
   bool keyed = false;   // destination colour key in use
   DWORD keyLow = 0;
   DWORD keyHigh = 0;
+  // The backend's memory that `surface` is, when the backend can show it as it stands.
+  std::shared_ptr<desktop::LentScreen> lent;
 };
 
 // Keeps, for every screen row, the runs of columns where the overlay shows (the primary holds
@@ -29,6 +32,10 @@ class Compositor {
   void Compose(const SurfaceView& primary, const OverlayPlacement* overlay, const RECT& area, XrgbImage& out);
   // The primary's rows [top, bottom) were written: their runs are found again when next needed.
   void PrimaryRowsChanged(int top, int bottom);
+  // True when the screen is the overlay's surface as it stands: unstretched over the whole
+  // screen, in the 0x00RRGGBB layout, and shown on every pixel (the primary holds the key
+  // everywhere, or no key is used).
+  bool ScreenIsOverlay(const SurfaceView& primary, const OverlayPlacement& overlay);
 
  private:
   struct Run {

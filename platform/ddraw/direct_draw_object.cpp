@@ -75,6 +75,14 @@ HRESULT ReadRequest(const DisplayAdapter& adapter, const DDSURFACEDESC2& desc, S
   return DD_OK;
 }
 
+bool BorrowScreenMemory(PresentBackend& backend, const SurfaceChain& chain, PixelBuffer& buffer) {
+  std::shared_ptr<desktop::LentScreen> lent = backend.LendScreen(chain.width, chain.height);
+  if (!lent || lent->width() != chain.width || lent->height() != chain.height || lent->pitch() != chain.pitch) {
+    return false;
+  }
+  return buffer.Borrow(std::move(lent), static_cast<std::size_t>(chain.pitch) * static_cast<std::size_t>(chain.height));
+}
+
 // Memory for the chain: video memory when wanted and available, else system memory.
 HRESULT AllocateChain(DisplayAdapter& adapter, const SurfaceRequest& request, SurfaceChain& chain) {
   const int count = request.backBuffers + 1;
@@ -83,7 +91,13 @@ HRESULT AllocateChain(DisplayAdapter& adapter, const SurfaceRequest& request, Su
   if (request.mustBeVideoMemory && !chain.videoMemory) return DDERR_OUTOFVIDEOMEMORY;
   chain.videoBytes = chain.videoMemory ? bytesPerBuffer * count : 0;
   chain.buffers.resize(count);
+  const Screen& screen = *adapter.CurrentScreen();
+  const bool mayBorrow = request.role == SurfaceRole::Overlay && chain.width == screen.width &&
+                         chain.height == screen.height &&
+                         SameMemoryLayout(request.format, SurfaceFormat::Xrgb8888) && adapter.Backend();
   for (PixelBuffer& buffer : chain.buffers) {
+    // An overlay the backend can show as it stands lives in the backend's memory.
+    if (mayBorrow && BorrowScreenMemory(*adapter.Backend(), chain, buffer)) continue;
     if (!buffer.Allocate(bytesPerBuffer)) {
       if (chain.videoMemory) adapter.ReturnVideoMemory(chain.videoBytes);
       return chain.videoMemory ? DDERR_OUTOFVIDEOMEMORY : DDERR_OUTOFMEMORY;

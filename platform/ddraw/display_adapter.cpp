@@ -322,8 +322,10 @@ void DisplayAdapter::WatchFrontBuffer() {
 
 bool DisplayAdapter::BuildPlacement(OverlayPlacement& placement) {
   if (!shownOverlay_ || IsLost(*shownOverlay_)) return false;
-  placement.surface = frontWatch_.Watching(shownOverlay_->DisplayedView().bits) ? frontWatch_.Copy()
-                                                                              : shownOverlay_->DisplayedView();
+  const bool watched = frontWatch_.Watching(shownOverlay_->DisplayedView().bits);
+  placement.surface = watched ? frontWatch_.Copy() : shownOverlay_->DisplayedView();
+  // Memory being written is shown from the watch's copy, never as it stands.
+  placement.lent = watched ? nullptr : shownOverlay_->buffers[shownOverlay_->displayedBuffer].lent();
   placement.source = shownOverlay_->overlaySource;
   placement.dest = shownOverlay_->overlayDest;
   placement.keyed = shownOverlay_->overlayKeyed;

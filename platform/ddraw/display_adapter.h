@@ -72,6 +72,7 @@ class DisplayAdapter {
   FrameObserver* Observer() const { return observer_; }
   void SetObserver(FrameObserver* observer) { observer_ = observer; }
   void SetBackend(std::shared_ptr<PresentBackend> backend);
+  const std::shared_ptr<PresentBackend>& Backend() const { return backend_; }
 
   std::condition_variable changed;  // flips completed, presentations done, surfaces lost
 

@@ -7,6 +7,11 @@ namespace platform::ddraw {
 ComposedFrame FrameComposer::Compose(PresentBackend* backend, const SurfaceView& primary,
                                      const OverlayPlacement* overlay, std::vector<RECT> region) {
   const RECT whole = WholeRect(primary.width, primary.height);
+  if (backend && overlay && overlay->lent && compositor_.ScreenIsOverlay(primary, *overlay) &&
+      backend->CanShowLent(*overlay->lent)) {
+    frameCurrent_ = false;  // the composer's frame, if in use again, is composed whole
+    return ComposedFrame{std::move(region), false, overlay->lent};
+  }
   const bool intoBackend =
       backend && backend->ComposeInto(primary.width, primary.height, [&](const FrameTarget& target) {
         if (target.fresh) region.assign(1, whole);
@@ -14,7 +19,7 @@ ComposedFrame FrameComposer::Compose(PresentBackend* backend, const SurfaceView&
       });
   if (intoBackend) {
     frameCurrent_ = false;
-    return ComposedFrame{std::move(region), true};
+    return ComposedFrame{std::move(region), true, nullptr};
   }
   if (frame_.width != primary.width || frame_.height != primary.height) {
     frame_.width = primary.width;
@@ -25,12 +30,14 @@ ComposedFrame FrameComposer::Compose(PresentBackend* backend, const SurfaceView&
   if (!frameCurrent_) region.assign(1, whole);
   frameCurrent_ = true;
   for (const RECT& area : region) compositor_.Compose(primary, overlay, area, frame_);
-  return ComposedFrame{std::move(region), false};
+  return ComposedFrame{std::move(region), false, nullptr};
 }
 
 void FrameComposer::Hand(PresentBackend* backend, const ComposedFrame& composed) const {
   if (!backend) return;
-  if (composed.intoBackend) {
+  if (composed.lent) {
+    backend->ShowLent(composed.lent, composed.region);
+  } else if (composed.intoBackend) {
     backend->ShowComposed(composed.region);
   } else {
     backend->Present(composed.region, frame_);

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,19 @@ struct FrameTarget {
   bool fresh = false;  // new memory that does not hold the latest screen: all of it is composed
 };
 
+// Screen memory a backend lends to a surface, which the backend can show as the whole screen
+// as it stands, without a copy (on X11 a shared-memory segment that a pixmap of the server
+// uses). 0x00RRGGBB pixels (the top byte is not shown), `pitch` bytes from one row to the
+// next, zeroed when lent. The memory stays valid for as long as the surface holds this.
+class LentScreen {
+ public:
+  virtual ~LentScreen() = default;
+  virtual std::uint8_t* bits() const = 0;
+  virtual long pitch() const = 0;
+  virtual int width() const = 0;
+  virtual int height() const = 0;
+};
+
 // Shows what the display adapter's presenter composed. Present is called on the presenter's
 // thread, outside every lock of the display emulation, with the whole visible screen and the
 // rectangles of it that changed since the previous call (all of it after a mode change).
@@ -66,6 +80,29 @@ class FramePresenter {
     return false;
   }
   virtual void ShowComposed(const std::vector<RECT>& region) { (void)region; }
+
+  // A backend that can show a surface's memory as the screen lends that memory: LendScreen
+  // gives memory for a surface of the screen's size, or null (the default; also when the size
+  // is not the screen's). When the whole screen is one such surface (an overlay covering it,
+  // keyed over a primary that shows the key everywhere), nothing is composed: the presenter
+  // asks CanShowLent (on its thread, with the emulation's lock held; cheap, no round trip) and
+  // then calls ShowLent outside the emulation's locks, with the rectangles that changed since
+  // the previous frame. The next ComposeInto after a ShowLent hands out a fresh target.
+  // LendScreen is called with the emulation's lock held; a lent screen may be released on any
+  // thread, with that lock held.
+  virtual std::shared_ptr<LentScreen> LendScreen(int width, int height) {
+    (void)width;
+    (void)height;
+    return nullptr;
+  }
+  virtual bool CanShowLent(const LentScreen& screen) {
+    (void)screen;
+    return false;
+  }
+  virtual void ShowLent(const std::shared_ptr<LentScreen>& screen, const std::vector<RECT>& region) {
+    (void)screen;
+    (void)region;
+  }
 };
 
 struct MessageBoxRequest {

@@ -32,10 +32,26 @@ class RootPixmap {
   // The same with a pixmap that lives in the image's shared memory: what is packed into the
   // image is in the pixmap at once. False when the server refuses it.
   bool PublishShared(const FrameImage& image);
+  // A pixmap for the root's background on a retained connection of its own (see above), in
+  // the shared-memory segment `sharedSegment` or, with -1, in the server's memory. None when
+  // the server refuses it. The caller frees it with Free.
+  Pixmap CreateRetained(int width, int height, int sharedSegment);
+  // Publishes a new pixmap of our own holding a copy of `source` (made by the server), as
+  // Publish does; false when it cannot be made.
+  bool PublishCopyOf(Pixmap source, int width, int height, GC gc);
+  // Makes `pixmap` (of the root's size, from CreateRetained) the root's background and
+  // publishes it; nothing is freed and nothing repainted (the caller clears what changed).
+  // Our own pixmap (pixmap()) stays ours, and ShowOwn shows it again.
+  void Show(Pixmap pixmap);
+  void ShowOwn();
+  // Frees a pixmap of ours from CreateRetained that no other program may have freed.
+  void Free(Pixmap pixmap);
   // Tells the listeners of _XROOTPMAP_ID that it changed: a compositing manager then repaints
   // the root background from the pixmap.
   void Announce();
   Pixmap pixmap() const { return pixmap_; }
+  // What we publish now: pixmap(), or one given to Show.
+  Pixmap shown() const { return shown_; }
   int width() const { return width_; }
   int height() const { return height_; }
   // True when `pixmap` is the one we publish, or, before our first, the one an earlier run of
@@ -51,11 +67,10 @@ class RootPixmap {
   // Gives the desktop back plain: properties deleted (when they still name our pixmap), the
   // root's background set to `pixel`, our pixmap freed.
   void LeaveWithColour(unsigned long pixel);
-  // Forgets our pixmap without freeing it (another setter has freed or taken it).
+  // Forgets our pixmaps without freeing them (another setter has freed or taken them).
   void Forget();
 
  private:
-  Pixmap CreateRetainedPixmap(int width, int height, const FrameImage* sharedImage);
   void Install(Pixmap created, int width, int height);
   Pixmap ReadPixmapProperty(Atom property) const;
   void WriteProperties(Pixmap pixmap);
@@ -64,7 +79,8 @@ class RootPixmap {
   Atom rootPixmapAtom_;
   Atom setterPixmapAtom_;
   Atom ownPixmapAtom_;  // our own note of the pixmap we published last
-  Pixmap pixmap_ = None;
+  Pixmap pixmap_ = None;  // our own, made by Publish or PublishShared
+  Pixmap shown_ = None;   // the one published now
   int width_ = 0;
   int height_ = 0;
 };

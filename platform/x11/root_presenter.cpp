@@ -1,5 +1,6 @@
 #include "platform/x11/root_presenter.h"
 
+#include <algorithm>
 
 #include "platform/ddraw/rect_math.h"
 
@@ -16,6 +17,7 @@ RootPresenter::RootPresenter(std::unique_ptr<XConnection> connection, Options op
   layout_ = DefaultVisualLayout(*connection_);
   gc_ = XCreateGC(connection_->display(), connection_->root(), 0, nullptr);
   sharedPixmaps_ = options_.allowSharedMemory && options_.allowSharedPixmap && SharedPixmapsSupported(*connection_);
+  lendable_ = sharedPixmaps_ && PixelPacker(layout_).StoresXrgb();
 }
 
 RootPresenter::~RootPresenter() { Close(); }
@@ -23,8 +25,9 @@ RootPresenter::~RootPresenter() { Close(); }
 void RootPresenter::Close() {
   std::lock_guard guard(lock_);
   if (!connection_) return;
-  if (!left_ && rootPixmap_.pixmap() != None) rootPixmap_.LeaveKeepingPicture();
+  if (!left_) LeaveKeepingPictureLocked();
   left_ = true;
+  lent_.clear();  // the surfaces keep their memory mapped
   image_.reset();
   XFreeGC(connection_->display(), gc_);
   connection_.reset();
@@ -53,16 +56,17 @@ bool RootPresenter::PublishPixmap() {
   return published;
 }
 
-void RootPresenter::SendRects(const std::vector<RECT>& rects) {
+void RootPresenter::SendRects(const std::vector<RECT>& rects, bool fromImage) {
   Display* display = connection_->display();
   for (const RECT& r : rects) {
-    if (!pixmapShared_) image_->Put(rootPixmap_.pixmap(), gc_, r.left, r.top, r.right, r.bottom);
+    if (fromImage) image_->Put(rootPixmap_.pixmap(), gc_, r.left, r.top, r.right, r.bottom);
     XClearArea(display, connection_->root(), r.left, r.top, static_cast<unsigned>(r.right - r.left),
                static_cast<unsigned>(r.bottom - r.top), False);
     stats_.pixels += static_cast<std::uint64_t>(r.right - r.left) * static_cast<std::uint64_t>(r.bottom - r.top);
   }
   rootPixmap_.Announce();
-  // The image's memory is packed again next frame: wait until the server has read it.
+  // The image's (or the surface's) memory is written again next frame: wait until the server
+  // has read it.
   XSync(display, False);
   ++stats_.presentations;
 }
@@ -81,6 +85,7 @@ void RootPresenter::Present(const std::vector<RECT>& region, const ddraw::XrgbIm
   // The image always holds the latest frame, also while another wallpaper is shown.
   for (const RECT& r : rects) image_->Pack(screen.pixels.data(), r.left, r.top, r.right, r.bottom);
   imageFresh_ = false;
+  latestLent_ = 0;
   Show(std::move(rects));
 }
 
@@ -95,6 +100,7 @@ bool RootPresenter::ComposeInto(int width, int height,
   // has read it since the last frame (see SendRects).
   compose(ddraw::FrameTarget{pixels, width, height, image_->XrgbStride(), fresh});
   imageFresh_ = false;
+  latestLent_ = 0;
   return true;
 }
 
@@ -112,12 +118,149 @@ void RootPresenter::Show(std::vector<RECT> rects) {
     return ddraw::IsEmptyRect(r);
   });
   if (EnsurePixmap()) rects.assign(1, whole);
-  if (rootPixmap_.pixmap() != None && !rects.empty()) SendRects(rects);
+  // After lent frames our own pixmap is shown again (the image was composed whole).
+  if (shownLent_ != 0) LeaveLentPixmap();
+  if (rootPixmap_.pixmap() != None && !rects.empty()) SendRects(rects, !pixmapShared_);
 }
+
+// ---- Lent screens ---------------------------------------------------------------------------
+
+std::shared_ptr<desktop::LentScreen> RootPresenter::LendScreen(int width, int height) {
+  std::lock_guard guard(lock_);
+  if (!connection_ || left_ || !lendable_ || width <= 0 || height <= 0) return nullptr;
+  auto segment = SharedSegment::Create(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+  if (!segment) return nullptr;
+  const std::uint64_t serial = nextLentSerial_++;
+  lent_.push_back(LentPixmap{serial, segment, width, height, None, false});
+  std::weak_ptr<RootPresenter> presenter = weak_from_this();
+  return std::make_shared<LentRootScreen>(std::move(segment), width, height, serial, [presenter](std::uint64_t s) {
+    if (auto alive = presenter.lock()) alive->ReturnLent(s);
+  });
+}
+
+bool RootPresenter::CanShowLent(const desktop::LentScreen& screen) {
+  const auto* ours = dynamic_cast<const LentRootScreen*>(&screen);
+  if (!ours) return false;
+  std::lock_guard guard(lock_);
+  return connection_ && !left_ && FindLent(ours->serial()) != nullptr;
+}
+
+void RootPresenter::ShowLent(const std::shared_ptr<desktop::LentScreen>& screen, const std::vector<RECT>& region) {
+  const auto* ours = dynamic_cast<const LentRootScreen*>(screen.get());
+  std::lock_guard guard(lock_);
+  LentPixmap* lent = ours ? FindLent(ours->serial()) : nullptr;
+  if (left_ || !lent) return;
+  latestLent_ = lent->serial;
+  imageFresh_ = true;  // the image no longer holds the latest screen
+  if (yielded_) return;
+  const RECT whole = ddraw::WholeRect(lent->width, lent->height);
+  std::vector<RECT> rects;
+  for (const RECT& r : region) {
+    const RECT clipped = ddraw::IntersectRects(r, whole);
+    if (!ddraw::IsEmptyRect(clipped)) rects.push_back(clipped);
+  }
+  if (!ShowLentPixmap(*lent)) {
+    // The server refused the pixmap: this screen goes the composed way from now on.
+    TakeLatestIntoImage();
+    FreeLent(lent->serial);
+    Show({whole});
+    return;
+  }
+  if (rects.empty()) return;
+  SendRects(rects, false);
+  ++stats_.lentFrames;
+}
+
+RootPresenter::LentPixmap* RootPresenter::FindLent(std::uint64_t serial, bool returnedToo) {
+  for (LentPixmap& lent : lent_) {
+    if (serial != 0 && lent.serial == serial && (returnedToo || !lent.returned)) return &lent;
+  }
+  return nullptr;
+}
+
+void RootPresenter::ReturnLent(std::uint64_t serial) {
+  std::lock_guard guard(lock_);
+  for (LentPixmap& lent : lent_) {
+    if (lent.serial != serial) continue;
+    lent.returned = true;
+    // The root may still show it: it goes when the root shows another.
+    if (serial != shownLent_) FreeLent(serial);
+    return;
+  }
+}
+
+void RootPresenter::FreeLent(std::uint64_t serial) {
+  const auto found = std::find_if(lent_.begin(), lent_.end(), [&](const LentPixmap& l) { return l.serial == serial; });
+  if (found == lent_.end()) return;
+  if (connection_ && found->pixmap != None) rootPixmap_.Free(found->pixmap);
+  if (shownLent_ == serial) shownLent_ = 0;
+  if (latestLent_ == serial) latestLent_ = 0;
+  lent_.erase(found);
+}
+
+bool RootPresenter::ShowLentPixmap(LentPixmap& lent) {
+  if (lent.pixmap == None) {
+    lent.pixmap = rootPixmap_.CreateRetained(lent.width, lent.height, lent.segment->id());
+    if (lent.pixmap == None) return false;
+  }
+  if (shownLent_ == lent.serial && rootPixmap_.shown() == lent.pixmap) return true;
+  const std::uint64_t previous = shownLent_;
+  rootPixmap_.Show(lent.pixmap);
+  shownLent_ = lent.serial;
+  for (const LentPixmap& other : lent_) {
+    if (other.serial == previous && other.returned) {
+      FreeLent(previous);
+      break;
+    }
+  }
+  return true;
+}
+
+void RootPresenter::LeaveLentPixmap() {
+  const std::uint64_t previous = shownLent_;
+  rootPixmap_.ShowOwn();
+  shownLent_ = 0;
+  for (const LentPixmap& lent : lent_) {
+    if (lent.serial == previous && lent.returned) {
+      FreeLent(previous);
+      break;
+    }
+  }
+}
+
+void RootPresenter::TakeLatestIntoImage() {
+  const LentPixmap* latest = FindLent(latestLent_, true);
+  latestLent_ = 0;
+  if (!latest) return;
+  EnsureImage(latest->width, latest->height);
+  std::uint32_t* pixels = image_ ? image_->XrgbPixels() : nullptr;
+  if (!pixels) return;
+  const auto* rows = reinterpret_cast<const std::uint32_t*>(latest->segment->bits());
+  for (int y = 0; y < latest->height; ++y) {
+    std::copy_n(rows + static_cast<std::size_t>(y) * latest->width, latest->width,
+                pixels + static_cast<std::size_t>(y) * image_->XrgbStride());
+  }
+  imageFresh_ = false;
+}
+
+void RootPresenter::FreeLentPixmaps() {
+  while (!lent_.empty()) FreeLent(lent_.back().serial);
+}
+
+void RootPresenter::KeepShownLentPixmap() {
+  for (LentPixmap& lent : lent_) {
+    if (lent.serial == shownLent_) lent.pixmap = None;  // also when returned
+  }
+  shownLent_ = 0;
+}
+
 
 void RootPresenter::Yield() {
   std::lock_guard guard(lock_);
   yielded_ = true;
+  // The other program may free the pixmap the root showed, as the setters' convention lets it:
+  // it is never freed by us, and the memory gets a new one when shown again.
+  KeepShownLentPixmap();
 }
 
 void RootPresenter::TakeBack() {
@@ -127,9 +270,16 @@ void RootPresenter::TakeBack() {
   // The other program's pixmap goes when it was published the classic way. It may have freed
   // ours the same way: a new one is made and the latest frame shown whole.
   rootPixmap_.FreePreviousOwner();
+  // The latest frame was a lent screen: shown from its memory again (a new pixmap when the
+  // other program freed ours).
+  LentPixmap* latest = FindLent(latestLent_, true);
+  if (latest && ShowLentPixmap(*latest)) {
+    SendRects({ddraw::WholeRect(latest->width, latest->height)}, false);
+    return;
+  }
   if (!image_) return;
   if (PublishPixmap()) {
-    SendRects({ddraw::WholeRect(image_->width(), image_->height())});
+    SendRects({ddraw::WholeRect(image_->width(), image_->height())}, !pixmapShared_);
   }
 }
 
@@ -142,8 +292,11 @@ void RootPresenter::LeaveWithColour(std::uint32_t xrgb) {
   std::lock_guard guard(lock_);
   if (left_) return;
   left_ = true;
-  const bool published = rootPixmap_.pixmap() != None;
+  const bool published = rootPixmap_.shown() != None;
+  // A lent pixmap another setter has taken over (and may have freed) is not ours to free.
+  if (shownLent_ != 0 && rootPixmap_.PublishedPixmap() != rootPixmap_.shown()) KeepShownLentPixmap();
   rootPixmap_.LeaveWithColour(layout_.Pack(xrgb));
+  FreeLentPixmaps();
   if (!published && !yielded_) {
     // Nothing was ever published: still give the root its colour.
     XSetWindowBackground(connection_->display(), connection_->root(), layout_.Pack(xrgb));
@@ -155,8 +308,21 @@ void RootPresenter::LeaveWithColour(std::uint32_t xrgb) {
 void RootPresenter::LeaveKeepingPicture() {
   std::lock_guard guard(lock_);
   if (left_) return;
+  LeaveKeepingPictureLocked();
+}
+
+void RootPresenter::LeaveKeepingPictureLocked() {
   left_ = true;
-  rootPixmap_.LeaveKeepingPicture();
+  if (shownLent_ != 0 && !yielded_) {
+    // The surface's memory changes or goes with us: the picture stays in a pixmap of its own,
+    // copied by the server.
+    const LentPixmap* shown = FindLent(shownLent_, true);
+    if (shown && rootPixmap_.PublishCopyOf(shown->pixmap, shown->width, shown->height, gc_)) shownLent_ = 0;
+  }
+  // Where that failed, the lent pixmap stays published and retained, showing its memory.
+  KeepShownLentPixmap();
+  FreeLentPixmaps();
+  if (rootPixmap_.pixmap() != None) rootPixmap_.LeaveKeepingPicture();
 }
 
 RootPresentStats RootPresenter::Stats() const {
@@ -181,7 +347,9 @@ Pixmap RootPresenter::PublishedPixmap() const {
 
 bool RootPresenter::IsOurs(Pixmap pixmap) const {
   std::lock_guard guard(lock_);
-  return connection_ && rootPixmap_.IsOurs(pixmap);
+  if (!connection_) return false;
+  if (rootPixmap_.IsOurs(pixmap)) return true;
+  return pixmap != None && std::any_of(lent_.begin(), lent_.end(), [&](const LentPixmap& l) { return l.pixmap == pixmap; });
 }
 
 PixelLayout RootPresenter::Layout() const {

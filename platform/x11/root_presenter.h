@@ -12,6 +12,7 @@
 
 #include "platform/ddraw/present_backend.h"
 #include "platform/x11/frame_image.h"
+#include "platform/x11/lent_root_screen.h"
 #include "platform/x11/root_pixmap.h"
 #include "platform/x11/x_connection.h"
 
@@ -21,9 +22,10 @@ struct RootPresentStats {
   std::uint64_t presentations = 0;  // calls of Present that reached the server
   std::uint64_t pixels = 0;         // pixels sent, summed over every rectangle
   std::uint64_t pixmaps = 0;        // pixmaps published (the first, and one per size change)
+  std::uint64_t lentFrames = 0;     // presentations shown from a surface's own memory
 };
 
-class RootPresenter final : public ddraw::PresentBackend {
+class RootPresenter final : public ddraw::PresentBackend, public std::enable_shared_from_this<RootPresenter> {
  public:
   struct Options {
     bool allowSharedMemory = true;  // XShm images, else XPutImage
@@ -40,6 +42,12 @@ class RootPresenter final : public ddraw::PresentBackend {
   // image (with a pixmap in shared memory: into the root's pixmap itself).
   bool ComposeInto(int width, int height, const std::function<void(const ddraw::FrameTarget&)>& compose) override;
   void ShowComposed(const std::vector<RECT>& region) override;
+  // Where the server makes pixmaps in shared memory and the screen stores 0x00RRGGBB in 32
+  // bits, an overlay covering the screen lives in a segment that a pixmap of ours uses: the
+  // root shows it as it stands, and a frame costs the server's one copy onto the screen.
+  std::shared_ptr<desktop::LentScreen> LendScreen(int width, int height) override;
+  bool CanShowLent(const desktop::LentScreen& screen) override;
+  void ShowLent(const std::shared_ptr<desktop::LentScreen>& screen, const std::vector<RECT>& region) override;
 
   // Another program's wallpaper is on the root: frames are kept but not shown.
   void Yield();
@@ -72,7 +80,36 @@ class RootPresenter final : public ddraw::PresentBackend {
   void Show(std::vector<RECT> rects);
   bool EnsurePixmap();
   bool PublishPixmap();
-  void SendRects(const std::vector<RECT>& rects);
+  // The rectangles repainted from the published pixmap, put there from the image first when
+  // `fromImage` (a pixmap that is not the image's memory).
+  void SendRects(const std::vector<RECT>& rects, bool fromImage);
+
+  // A surface's memory lent by LendScreen, and the pixmap that shows it.
+  struct LentPixmap {
+    std::uint64_t serial = 0;
+    std::shared_ptr<SharedSegment> segment;  // mapped for as long as one of us needs it
+    int width = 0;
+    int height = 0;
+    Pixmap pixmap = None;   // made when first shown, on a retained connection of its own
+    bool returned = false;  // the surface let go: freed once the root shows another pixmap
+  };
+  // Everything below under lock_.
+  // The lent screen of that serial (0: none), unless the surface let go of it (`returnedToo`).
+  LentPixmap* FindLent(std::uint64_t serial, bool returnedToo = false);
+  void ReturnLent(std::uint64_t serial);
+  void FreeLent(std::uint64_t serial);
+  // Makes the lent pixmap the root's background (made first when needed); false when the
+  // server refuses the pixmap.
+  bool ShowLentPixmap(LentPixmap& lent);
+  // The root shows our own pixmap again instead of a lent one.
+  void LeaveLentPixmap();
+  // The latest frame, when it was a lent screen, copied into the image, which is then current
+  // (only where the server refused the lent pixmap: the copy reads memory the surface owns).
+  void TakeLatestIntoImage();
+  void FreeLentPixmaps();
+  // The lent pixmap the root shows is left alive and forgotten (shown by nothing of ours now).
+  void KeepShownLentPixmap();
+  void LeaveKeepingPictureLocked();
 
   mutable std::mutex lock_;
   std::unique_ptr<XConnection> connection_;  // guarded by lock_; null once closed
@@ -87,6 +124,11 @@ class RootPresenter final : public ddraw::PresentBackend {
   bool yielded_ = false;                     // guarded by lock_
   bool left_ = false;                        // guarded by lock_
   RootPresentStats stats_;                   // guarded by lock_
+  bool lendable_ = false;                    // screens may be lent (fixed after the constructor)
+  std::vector<LentPixmap> lent_;             // guarded by lock_
+  std::uint64_t nextLentSerial_ = 1;         // guarded by lock_
+  std::uint64_t shownLent_ = 0;              // guarded by lock_: the lent screen the root shows, 0 none
+  std::uint64_t latestLent_ = 0;             // guarded by lock_: the latest frame was this lent screen
 };
 
 }  // namespace platform::x11

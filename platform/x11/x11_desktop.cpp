@@ -149,14 +149,14 @@ std::string X11Desktop::StatusText() const {
   char text[768];
   std::snprintf(text, sizeof text,
                 "display: x11 on %s, %dx%d, %d bits, %d Hz\n"
-                "frames: %s, %llu presented\n"
+                "frames: %s, %llu presented, %llu of them from the overlay's own memory\n"
                 "compositing manager: %s\n"
                 "another program's wallpaper: %s\n"
                 "another program's desktop window covers the root: %s\n"
                 "input: %s\n",
                 displayName_.empty() ? "$DISPLAY" : displayName_.c_str(), status.mode.width, status.mode.height,
                 status.mode.bitsPerPixel, status.mode.refreshRate, transport,
-                static_cast<unsigned long long>(stats.presentations),
+                static_cast<unsigned long long>(stats.presentations), static_cast<unsigned long long>(stats.lentFrames),
                 status.compositingManager ? "running (each frame announced as a new wallpaper)" : "none",
                 status.foreignWallpaper ? "yes (the show waits until the desktop is taken back)" : "no",
                 status.coveredByDesktopWindow ? "yes (the pictures cannot be seen)" : "no",

@@ -24,8 +24,8 @@ namespace {
 class WallpaperQuestionOnX11 : public ShowOnX11 {
  protected:
   // The topmost mapped top-level window titled "Vellora" that did not exist before the other
-  // wallpaper came (see KnowTheProgramsWindows): the question. The hidden main window has the
-  // same title and is on screen for a moment at start.
+  // wallpaper came (see KnowTheProgramsWindows): the question, not the hidden main window, which
+  // has the same title.
   Window ShownQuestion() {
     Display* display = probe_->display();
     Window root = None, parent = None, found = None;
@@ -44,32 +44,6 @@ class WallpaperQuestionOnX11 : public ShowOnX11 {
     }
     if (children) XFree(children);
     return found;
-  }
-
-  // Map and unmap notices of top-level windows reach the test's connection from here on.
-  void WatchTopLevelWindows() {
-    XSelectInput(probe_->display(), probe_->root(), SubstructureNotifyMask);
-    XSync(probe_->display(), False);
-  }
-
-  // The program's hidden main window is on screen for a moment after the first picture (and
-  // takes the keyboard focus then): waits, bounded, until it has come and gone, so that the
-  // question is answered as a user answers it, on a settled screen.
-  void WaitForTheStartFlash() {
-    Display* display = probe_->display();
-    std::set<Window> mapped;
-    bool gone = false;
-    WaitUntil(
-        [&] {
-          while (!gone && XPending(display) > 0) {
-            XEvent event{};
-            XNextEvent(display, &event);
-            if (event.type == MapNotify) mapped.insert(event.xmap.window);
-            if (event.type == UnmapNotify && mapped.count(event.xunmap.window)) gone = true;
-          }
-          return gone;
-        },
-        8000);
   }
 
   // The program's windows before another wallpaper comes, the main window among them.
@@ -178,11 +152,9 @@ TEST_P(AnswerOnX11, TheUsersAnswerOnTheScreenDecides) {
   if (IsSkipped() || HasFatalFailure()) return;
   AddSolidPicture("a.bmp", 640, 480, 0xC00000);
   AddSolidPicture("b.bmp", 640, 480, 0x00A000);
-  WatchTopLevelWindows();
   StartShow(ShowSettings{});
   ASSERT_FALSE(WaitForPictureAtRest().empty());
   const std::uint32_t picture = Pixel(620, 460);
-  WaitForTheStartFlash();
 
   KnowTheProgramsWindows();
   const Pixmap foreign = x11_test::SetForeignWallpaper(server_->display(), 0x808080);

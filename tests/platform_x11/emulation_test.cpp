@@ -9,6 +9,7 @@
 #include "platform/ddraw/ddraw.h"
 #include "platform/ddraw/present_backend.h"
 #include "platform/user/system_params.h"
+#include "platform/x11/x11_desktop.h"
 #include "tests/platform_x11/x11_desktop_environment.h"
 #include "tests/platform_x11/x11_fixture.h"
 
@@ -135,6 +136,67 @@ TEST_F(EmulationOnX11Test, ARandrSizeChangeLosesTheSurfacesAndTheRebuiltOnesShow
   EXPECT_EQ(PixelOnScreen(*probe_, 0, 0), 0x996633u);
 
   // Back to the first mode for whatever runs next.
+  ASSERT_EQ(RunOnDisplay(d, {"xrandr", "--output", "screen", "--mode", "1024x768"}), 0);
+  EXPECT_TRUE(WaitFor([&] { return GetSystemMetrics(SM_CXSCREEN) == 1024; }, 5000));
+}
+
+// The same flip chain over a desktop of key colour only: the frames are the overlay's buffers
+// themselves. A RandR size change loses them; the root never names a freed pixmap meanwhile,
+// and the chain rebuilt at the new size is shown from its own memory again.
+TEST_F(EmulationOnX11Test, ScreenCoveringOverlaysAreShownFromTheirOwnMemoryAcrossASizeChange) {
+  if (!ProgramInstalled("xrandr")) GTEST_SKIP() << "xrandr is not installed";
+  const std::string d = InstalledX11Display();
+  auto flipIn = [&](IDirectDrawSurface7* front, IDirectDrawSurface7* back, DWORD colour, int x, int y) {
+    EXPECT_EQ(Fill(back, colour), DD_OK);
+    EXPECT_EQ(front->Flip(nullptr, DDFLIP_WAIT), DD_OK);
+    return WaitFor([&] { return PixelOnScreen(*probe_, x, y) == colour; }, 2000);
+  };
+  auto showChain = [&](int width, int height, IDirectDrawSurface7*& front, IDirectDrawSurface7*& back) {
+    IDirectDrawSurface7* primary = Primary();
+    ASSERT_TRUE(primary);
+    ASSERT_EQ(Fill(primary, kKey), DD_OK);
+    DDSURFACEDESC2 desc = EmptyDesc();
+    desc.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT | DDSD_BACKBUFFERCOUNT;
+    desc.dwWidth = static_cast<DWORD>(width);
+    desc.dwHeight = static_cast<DWORD>(height);
+    desc.dwBackBufferCount = 1;
+    desc.ddpfPixelFormat = platform::ddraw::DescribeFormat(platform::ddraw::SurfaceFormat::Xrgb8888);
+    desc.ddsCaps.dwCaps = DDSCAPS_OVERLAY | DDSCAPS_VIDEOMEMORY | DDSCAPS_FLIP | DDSCAPS_COMPLEX;
+    ASSERT_EQ(directDraw_->CreateSurface(&desc, &front, nullptr), DD_OK);
+    Keep(front);
+    DDSCAPS2 caps{};
+    caps.dwCaps = DDSCAPS_BACKBUFFER;
+    ASSERT_EQ(front->GetAttachedSurface(&caps, &back), DD_OK);
+    Keep(back);
+    DDOVERLAYFX fx;
+    std::memset(&fx, 0, sizeof fx);
+    fx.dwSize = sizeof fx;
+    fx.dckDestColorkey.dwColorSpaceLowValue = fx.dckDestColorkey.dwColorSpaceHighValue = kKey;
+    ASSERT_EQ(front->UpdateOverlay(nullptr, primary, nullptr, DDOVER_SHOW | DDOVER_KEYDESTOVERRIDE, &fx), DD_OK);
+  };
+  auto root = InstalledX11Desktop()->Root();
+  const std::uint64_t lentBefore = root->Stats().lentFrames;
+  IDirectDrawSurface7* front = nullptr;
+  IDirectDrawSurface7* back = nullptr;
+  showChain(kWidth, kHeight, front, back);
+  for (DWORD colour : {0x00FF0000u, 0x0000FF00u, 0x000000FFu}) EXPECT_TRUE(flipIn(front, back, colour, 1023, 767));
+  EXPECT_GE(root->Stats().lentFrames, lentBefore + 3);
+  EXPECT_TRUE(root->IsOurs(root->PublishedPixmap()));
+
+  ASSERT_EQ(RunOnDisplay(d, {"xrandr", "--newmode", "800x600_t", "40", "800", "810", "820", "830", "600", "610",
+                             "620", "630"}), 0);
+  ASSERT_EQ(RunOnDisplay(d, {"xrandr", "--addmode", "screen", "800x600_t"}), 0);
+  ASSERT_EQ(RunOnDisplay(d, {"xrandr", "--output", "screen", "--mode", "800x600_t"}), 0);
+  ASSERT_TRUE(WaitFor([&] { return front->IsLost() == DDERR_SURFACELOST; }, 5000));
+  EXPECT_TRUE(PixmapAlive(*probe_, ReadPixmapProperty(*probe_, "_XROOTPMAP_ID"))) << "the root names a live pixmap";
+
+  const std::uint64_t lentAtChange = root->Stats().lentFrames;
+  showChain(800, 600, front, back);
+  EXPECT_TRUE(flipIn(front, back, 0x00FFFF00u, 799, 599));
+  EXPECT_TRUE(flipIn(front, back, 0x0000FFFFu, 0, 0));
+  EXPECT_GT(root->Stats().lentFrames, lentAtChange);
+  EXPECT_TRUE(PixmapAlive(*probe_, ReadPixmapProperty(*probe_, "_XROOTPMAP_ID")));
+
   ASSERT_EQ(RunOnDisplay(d, {"xrandr", "--output", "screen", "--mode", "1024x768"}), 0);
   EXPECT_TRUE(WaitFor([&] { return GetSystemMetrics(SM_CXSCREEN) == 1024; }, 5000));
 }

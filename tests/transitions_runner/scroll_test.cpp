@@ -169,6 +169,35 @@ TEST_F(Scroll, LargePictureTravelsAroundItsRim) {
   }
 }
 
+// The slide before the circuit works on the screen, not on the picture: whatever the picture's
+// size, it takes one frame per screen column (63 on a 64-wide screen), each showing the
+// picture's top left screen part moved in by a, so it lasts as long as a screen-sized picture's.
+TEST_F(Scroll, ALargePictureSlidesInOneFramePerScreenColumnWhateverItsSize) {
+  constexpr std::size_t kPrimingFlips = 3;  // two back buffers
+  for (auto [pw, ph] : {std::pair{70, 52}, std::pair{300, 200}}) {
+    SCOPED_TRACE(pw);
+    StartDisplay(kScreenW, kScreenH);
+    AddPicture("large.bmp", pw, ph);
+    settings_.transitionsOn = true;
+    settings_.transitionCount = 1;
+    settings_.transitionList[0] = 1;  // "Sliding from Left"
+    CWallpaper& w = MakeWallpaper();
+    const auto frames = Present(w);
+    ASSERT_EQ(w.showMode, engine::kModeLarger);
+    // Frame a shows picture column 64 - a at the screen's left edge; then the final copy and the
+    // circuit's first frames, both from the picture's top left corner.
+    std::vector<POINT> expected;
+    for (LONG a = 1; a < kScreenW; ++a) expected.push_back(POINT{kScreenW - a, 0});
+    for (LONG x : {0, 0, 1, 2}) expected.push_back(POINT{x, 0});
+    ASSERT_GE(frames.size(), kPrimingFlips + expected.size());
+    const std::vector<RecordedFrame> slide(frames.begin() + kPrimingFlips,
+                                           frames.begin() + static_cast<long>(kPrimingFlips + expected.size()));
+    EXPECT_EQ(ViewOrigins(slide, 0, 0), expected);
+    wallpaper_.reset();
+    std::filesystem::remove(folder_ / "large.bmp");
+  }
+}
+
 TEST_F(Scroll, AStopRequestedWhileLoadingEndsTheCircuitAtItsFirstFrame) {
   StartDisplay(kScreenW, kScreenH);
   AddPicture("large.bmp", 70, 52);
