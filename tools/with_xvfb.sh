@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs a command on a private Xvfb display (a free one, picked by the server itself) and stops
-# the server afterwards. Usage: tools/with_xvfb.sh [-s WxHxD] command [arguments...]
+# the server afterwards. The server and the command end with this script, however it ends
+# (see tools/tie_children.sh). Usage: tools/with_xvfb.sh [-s WxHxD] command [arguments...]
 set -euo pipefail
+source "$(dirname "$0")/tie_children.sh"
 screen="1920x1080x24"
 if [ "${1:-}" = "-s" ]; then
   screen="$2"
@@ -12,8 +14,8 @@ if ! command -v Xvfb >/dev/null 2>&1; then
   exit 1
 fi
 numberfile=$(mktemp)
-Xvfb -displayfd 3 -screen 0 "$screen" -noreset -nolisten tcp 3>"$numberfile" 2>/dev/null &
-server=$!
+start_tied Xvfb -displayfd 3 -screen 0 "$screen" -noreset -nolisten tcp 3>"$numberfile" 2>/dev/null </dev/null
+server=$tied_pid
 trap 'kill "$server" 2>/dev/null; wait "$server" 2>/dev/null; rm -f "$numberfile"' EXIT
 for _ in $(seq 100); do
   [ -s "$numberfile" ] && break
@@ -24,4 +26,6 @@ if [ ! -s "$numberfile" ]; then
   exit 1
 fi
 export DISPLAY=":$(head -1 "$numberfile")"
-"$@"
+status=0
+run_tied "$@" || status=$?
+exit "$status"

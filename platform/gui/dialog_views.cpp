@@ -35,6 +35,7 @@
 #include "platform/user/control_input.h"
 #include "platform/user/controls.h"
 #include "platform/user/paint.h"
+#include "platform/user/system_params.h"
 #include "platform/user/template_dialogs.h"
 #include "platform/user/window_pixels.h"
 
@@ -444,10 +445,20 @@ void SyncControl(HWND control, View& view) {
   view.first = false;
 }
 
+// A window placed wholly outside the screen, as the hidden main window parks itself, can be
+// seen by nobody. Its widget stays unmapped: on X a mapped window is viewable wherever it is,
+// and the toolkit places a shown dialog on the screen.
+bool WhollyOffScreen(HWND window) {
+  RECT place{};
+  if (!GetWindowRect(window, &place)) return false;
+  return place.right <= 0 || place.bottom <= 0 || place.left >= GetSystemMetrics(SM_CXSCREEN) ||
+         place.top >= GetSystemMetrics(SM_CYSCREEN);
+}
+
 void SyncDialog(HWND dialog, View& view) {
-  const bool visible = (GetWindowLong(dialog, GWL_STYLE) & WS_VISIBLE) != 0;
   const bool enabled = IsWindowEnabled(dialog) != FALSE;
   if (view.kind == ViewKind::TopDialog) {
+    const bool visible = (GetWindowLong(dialog, GWL_STYLE) & WS_VISIBLE) != 0 && !WhollyOffScreen(dialog);
     auto* window = static_cast<wxDialog*>(view.widget);
     if (view.first || enabled != view.shown.enabled) window->Enable(enabled);
     if (window->IsShown() != visible) window->Show(visible);
@@ -458,6 +469,7 @@ void SyncDialog(HWND dialog, View& view) {
     }
     view.shown.visible = visible;
   } else if (!IsPageOfTabs(view.widget)) {
+    const bool visible = (GetWindowLong(dialog, GWL_STYLE) & WS_VISIBLE) != 0;
     RECT place{};
     GetWindowRect(dialog, &place);
     if (view.first || std::memcmp(&place, &view.shown.place, sizeof(RECT)) != 0) view.widget->SetSize(RectOf(place));

@@ -3,7 +3,6 @@
 // program is.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,8 +16,7 @@
 
 #include "settings/settings.h"
 #include "tests/engine_wallpaper/wallpaper_scene.h"
-
-extern char** environ;
+#include "tests/support/child_process.h"
 
 namespace {
 
@@ -30,29 +28,14 @@ struct Outcome {
 // Spawns `program` with `arguments` and the test's environment plus `extraEnvironment`.
 pid_t Spawn(const std::string& program, const std::vector<std::string>& arguments,
             const std::vector<std::string>& extraEnvironment, int outputFd) {
-  std::vector<std::string> argumentCopies{program};
-  argumentCopies.insert(argumentCopies.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& a : argumentCopies) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> environmentCopies;
-  for (char** entry = environ; *entry; ++entry) {
-    if (std::string(*entry).rfind("DISPLAY=", 0) != 0) environmentCopies.emplace_back(*entry);
-  }
-  environmentCopies.insert(environmentCopies.end(), extraEnvironment.begin(), extraEnvironment.end());
-  std::vector<char*> envp;
-  for (std::string& e : environmentCopies) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (outputFd >= 0) {
-    posix_spawn_file_actions_adddup2(&actions, outputFd, 1);
-    posix_spawn_file_actions_adddup2(&actions, outputFd, 2);
-  }
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  return spawned == 0 ? pid : -1;
+  std::vector<std::string> argv{program};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  testsupport::ChildOptions options;  // tied to the test program: it ends when the test does
+  options.environment = {"DISPLAY="};
+  options.environment.insert(options.environment.end(), extraEnvironment.begin(), extraEnvironment.end());
+  options.input = testsupport::kInheritStream;
+  options.output = outputFd >= 0 ? outputFd : testsupport::kInheritStream;
+  return testsupport::StartTiedChild(argv, options);
 }
 
 Outcome Ctl(const std::vector<std::string>& arguments) {

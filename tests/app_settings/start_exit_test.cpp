@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,8 +15,7 @@
 #include <thread>
 
 #include "tests/app_settings/stored_values.h"
-
-extern char** environ;
+#include "tests/support/child_process.h"
 
 namespace {
 
@@ -33,14 +31,14 @@ std::string ReadWhole(const std::string& path) {
 // asks it to end with SIGTERM, as a desktop session does. Answers the wait status; -1 when it
 // could not be started or did not end within a minute (it is then killed).
 int RunProgram(const std::string& program, const std::string& errorPath) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-  pid_t child = 0;
-  const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return -1;
+  const int errors = ::open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (errors < 0) return -1;
+  testsupport::ChildOptions options;  // tied to the test program: it ends when the test does
+  options.input = testsupport::kInheritStream;
+  options.output = errors;
+  const pid_t child = testsupport::StartTiedChild({program}, options);
+  ::close(errors);
+  if (child < 0) return -1;
   std::this_thread::sleep_for(std::chrono::seconds(3));
   ::kill(child, SIGTERM);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);

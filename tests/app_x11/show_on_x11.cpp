@@ -5,67 +5,39 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
-#include <map>
 #include <sstream>
 #include <thread>
 
 #include "settings/settings.h"
+#include "tests/support/child_process.h"
 #include "tests/platform_x11/x11_fixture.h"
-
-extern char** environ;
 
 namespace x11show {
 namespace {
 
 std::string ProgramPath(const std::string& relative) { return std::string(VELLORA_TEST_BINARY_DIR) + "/../" + relative; }
 
-// The test's environment with `overrides` (NAME=value) replacing or adding entries, the last
-// override of a name winning; "NAME=" removes NAME.
-std::vector<std::string> Environment(const std::vector<std::string>& overrides) {
-  std::map<std::string, std::string> chosen;  // name -> its last override
-  for (const std::string& o : overrides) chosen[o.substr(0, o.find('='))] = o;
-  std::vector<std::string> result;
-  for (char** entry = environ; *entry; ++entry) {
-    const std::string text(*entry);
-    if (!chosen.count(text.substr(0, text.find('=')))) result.push_back(text);
-  }
-  for (const auto& [name, entry] : chosen) {
-    if (entry.size() > name.size() + 1) result.push_back(entry);
-  }
-  return result;
-}
-
+// The program with the test's environment and `overrides`, its standard output and error into
+// `outputFd` (the test's own when -1); tied to the test program, so it ends when the test does.
 pid_t Spawn(const std::string& program, const std::vector<std::string>& arguments,
-            const std::vector<std::string>& environment, int outputFd) {
-  std::vector<std::string> argumentCopies{program};
-  argumentCopies.insert(argumentCopies.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& a : argumentCopies) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> environmentCopies = environment;
-  std::vector<char*> envp;
-  for (std::string& e : environmentCopies) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  if (outputFd >= 0) {
-    posix_spawn_file_actions_adddup2(&actions, outputFd, 1);
-    posix_spawn_file_actions_adddup2(&actions, outputFd, 2);
-  }
-  pid_t pid = -1;
-  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  return spawned == 0 ? pid : -1;
+            const std::vector<std::string>& overrides, int outputFd) {
+  std::vector<std::string> argv{program};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  testsupport::ChildOptions options;
+  options.environment = overrides;
+  options.output = outputFd >= 0 ? outputFd : testsupport::kInheritStream;
+  return testsupport::StartTiedChild(argv, options);
 }
 
 // The child's exit status once it ended (bounded); -1 when it had to be killed.
@@ -146,7 +118,7 @@ void ShowOnX11::StartShow(const ShowSettings& settings, const std::vector<std::s
   ASSERT_GE(output, 0);
   std::vector<std::string> overrides{"DISPLAY=" + server_->display(), "VELLORA_DESKTOP=x11"};
   overrides.insert(overrides.end(), environment.begin(), environment.end());
-  show_ = Spawn(ProgramPath("vellora"), {}, Environment(overrides), output);
+  show_ = Spawn(ProgramPath("vellora"), {}, overrides, output);
   ::close(output);
   ASSERT_GT(show_, 0) << "vellora did not start";
 }
@@ -156,7 +128,7 @@ CtlOutcome ShowOnX11::Ctl(const std::vector<std::string>& arguments, const std::
   if (::pipe2(ends, O_CLOEXEC) != 0) return {};
   std::vector<std::string> overrides{"DISPLAY=" + (server_ ? server_->display() : std::string())};
   overrides.insert(overrides.end(), environment.begin(), environment.end());
-  const pid_t pid = Spawn(ProgramPath("ctl/vellora-ctl"), arguments, Environment(overrides), ends[1]);
+  const pid_t pid = Spawn(ProgramPath("ctl/vellora-ctl"), arguments, overrides, ends[1]);
   ::close(ends[1]);
   CtlOutcome outcome;
   char buffer[512];
@@ -216,6 +188,8 @@ void ShowOnX11::TearDown() {
     EXPECT_EQ(EndShow(), 0) << "SIGTERM ends the show as Quit does";
   }
   if (HasFailure()) std::cerr << "--- vellora's output ---\n" << ShowLog() << "---\n";
+  mapWatch_.reset();
+  tray_.reset();
   probe_.reset();
   server_.reset();
   std::error_code ignored;
@@ -253,6 +227,99 @@ Window ShowOnX11::OpenForeignWindow(int x, int y, unsigned width, unsigned heigh
   XMapWindow(display, window);
   XSync(display, False);
   return window;
+}
+
+}  // namespace x11show
+
+namespace x11show {
+namespace {
+
+std::vector<Window> ChildrenOf(Display* display, Window window) {
+  Window root = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned count = 0;
+  std::vector<Window> found;
+  if (XQueryTree(display, window, &root, &parent, &children, &count)) found.assign(children, children + count);
+  if (children) XFree(children);
+  return found;
+}
+
+// A window with _XEMBED_INFO below `window` that is viewable: an icon the tray shows.
+bool HoldsShownPlug(Display* display, Window window, Atom embedInfo) {
+  for (Window child : ChildrenOf(display, window)) {
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool plug = XGetWindowProperty(display, child, embedInfo, 0, 2, False, AnyPropertyType, &type, &format,
+                                         &items, &after, &data) == Success && type != None;
+    if (data) XFree(data);
+    XWindowAttributes attributes{};
+    if (plug && XGetWindowAttributes(display, child, &attributes) && attributes.map_state == IsViewable) return true;
+    if (HoldsShownPlug(display, child, embedInfo)) return true;
+  }
+  return false;
+}
+
+std::string Describe(Display* display, Window window) {
+  char text[64];
+  std::snprintf(text, sizeof text, "0x%lx", window);
+  std::string description = text;
+  XWindowAttributes attributes{};
+  if (XGetWindowAttributes(display, window, &attributes)) {
+    std::snprintf(text, sizeof text, " %dx%d%+d%+d", attributes.width, attributes.height, attributes.x, attributes.y);
+    description += text;
+  }
+  char* name = nullptr;
+  if (XFetchName(display, window, &name) && name) {
+    description += std::string(" \"") + name + "\"";
+    XFree(name);
+  }
+  return description;
+}
+
+}  // namespace
+
+void ShowOnX11::StartTray() {
+  if (!x11_test::ProgramInstalled("trayer")) GTEST_SKIP() << "trayer is not installed";
+  tray_ = x11_test::BackgroundProgram::Start(
+      server_->display(), {"trayer", "--edge", "top", "--align", "right", "--widthtype", "request", "--height", "32",
+                           "--transparent", "false", "--tint", "0x808080", "--SetDockType", "true"});
+  ASSERT_TRUE(tray_);
+  const Atom selection = probe_->Intern("_NET_SYSTEM_TRAY_S0");
+  ASSERT_TRUE(WaitUntil([&] { return XGetSelectionOwner(probe_->display(), selection) != None; }, 10000))
+      << "trayer did not take the tray";
+}
+
+bool ShowOnX11::TrayIconShown() {
+  Display* display = probe_->display();
+  const Window tray = XGetSelectionOwner(display, probe_->Intern("_NET_SYSTEM_TRAY_S0"));
+  return tray != None && HoldsShownPlug(display, probe_->root(), probe_->Intern("_XEMBED_INFO"));
+}
+
+void ShowOnX11::WatchNewTopLevels() {
+  mapWatch_ = platform::x11::XConnection::Open(server_->display());
+  ASSERT_TRUE(mapWatch_);
+  Display* display = mapWatch_->display();
+  XSelectInput(display, mapWatch_->root(), SubstructureNotifyMask);
+  XSync(display, False);
+  knownTopLevels_ = ChildrenOf(display, mapWatch_->root());
+  newTopLevels_.clear();
+}
+
+std::vector<std::string> ShowOnX11::NewTopLevelsMapped() {
+  if (!mapWatch_) return newTopLevels_;
+  Display* display = mapWatch_->display();
+  XSync(display, False);
+  while (XPending(display) > 0) {
+    XEvent event;
+    XNextEvent(display, &event);
+    if (event.type != MapNotify || event.xmap.event != mapWatch_->root()) continue;
+    const Window window = event.xmap.window;
+    if (std::find(knownTopLevels_.begin(), knownTopLevels_.end(), window) != knownTopLevels_.end()) continue;
+    newTopLevels_.push_back(Describe(display, window));
+  }
+  return newTopLevels_;
 }
 
 }  // namespace x11show

@@ -72,11 +72,26 @@ class ShowOnX11 : public ::testing::Test {
   // Another client's plain window, mapped, filled with `pixel`.
   Window OpenForeignWindow(int x, int y, unsigned width, unsigned height, unsigned long pixel);
 
+  // A tray (trayer) on the test's server, as a desktop panel gives one; skips the test when
+  // trayer is missing.
+  void StartTray();
+  // True when the tray has taken in an icon and shows it.
+  bool TrayIconShown();
+  // From now on, every top-level window that a client other than those already on the display
+  // maps (the show's) is noted, through a connection of the test's own.
+  void WatchNewTopLevels();
+  // The windows noted so far ("0x600006 279x154+0+0 \"Vellora\""), in the order they were mapped.
+  std::vector<std::string> NewTopLevelsMapped();
+
   std::unique_ptr<x11_test::XvfbServer> server_;
   std::unique_ptr<platform::x11::XConnection> probe_;  // the test's own client
   std::filesystem::path folder_;
   std::filesystem::path log_;
   pid_t show_ = -1;
+  std::unique_ptr<x11_test::BackgroundProgram> tray_;
+  std::unique_ptr<platform::x11::XConnection> mapWatch_;  // SubstructureNotify on the root
+  std::vector<Window> knownTopLevels_;  // the root's children when the watch began
+  std::vector<std::string> newTopLevels_;
 };
 
 // Polls `condition` every 20 ms up to `limitMs`.

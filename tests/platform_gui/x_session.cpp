@@ -4,7 +4,6 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
+#include "tests/support/child_process.h"
 
 namespace gui_test {
 namespace {
@@ -28,27 +27,14 @@ pid_t g_server = 0;
 pid_t g_tray = 0;
 Display* g_display = nullptr;
 
+// A program on the test's display (DISPLAY is the session's), tied to the test program so that
+// it ends with it; 0 when it could not be started.
 pid_t Spawn(const std::vector<std::string>& argv) {
-  std::vector<char*> args;
-  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-  args.push_back(nullptr);
-  pid_t child = 0;
-  if (posix_spawnp(&child, args[0], nullptr, nullptr, args.data(), environ) != 0) return 0;
-  return child;
+  const pid_t child = testsupport::StartTiedChild(argv);
+  return child > 0 ? child : 0;
 }
 
-bool OnPath(const char* program) {
-  const char* path = std::getenv("PATH");
-  std::string folders = path ? path : "/usr/bin:/bin";
-  std::size_t start = 0;
-  while (start <= folders.size()) {
-    std::size_t end = folders.find(':', start);
-    if (end == std::string::npos) end = folders.size();
-    if (access((folders.substr(start, end - start) + "/" + program).c_str(), X_OK) == 0) return true;
-    start = end + 1;
-  }
-  return false;
-}
+bool OnPath(const char* program) { return !testsupport::ProgramOnPath(program).empty(); }
 
 void End(pid_t& child) {
   if (child <= 0) return;

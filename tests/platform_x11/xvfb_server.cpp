@@ -10,23 +10,19 @@
 #include <cstdlib>
 #include <thread>
 
+#include "tests/support/child_process.h"
+
 namespace x11_test {
 namespace {
 
 constexpr int kStartLimitMs = 10000;
 
-[[noreturn]] void ExecQuietly(const std::vector<std::string>& argv) {
-  const int null = ::open("/dev/null", O_RDWR);
-  if (null >= 0) {
-    ::dup2(null, STDIN_FILENO);
-    ::dup2(null, STDOUT_FILENO);
-    ::dup2(null, STDERR_FILENO);
-  }
-  std::vector<char*> args;
-  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-  args.push_back(nullptr);
-  ::execvp(args[0], args.data());
-  ::_exit(127);
+// Runs `argv` quietly (no input, output discarded), tied to the test program.
+pid_t StartQuietly(const std::vector<std::string>& argv, const std::vector<std::string>& environment = {}) {
+  testsupport::ChildOptions options;
+  options.environment = environment;
+  options.output = testsupport::kNullStream;
+  return testsupport::StartTiedChild(argv, options);
 }
 
 // Waits for the child to end, up to `limitMs`; its status or -1.
@@ -53,34 +49,23 @@ void Stop(pid_t pid) {
 
 }  // namespace
 
-bool ProgramInstalled(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::string dirs = path ? path : "/usr/bin:/bin";
-  std::size_t start = 0;
-  while (start <= dirs.size()) {
-    std::size_t end = dirs.find(':', start);
-    if (end == std::string::npos) end = dirs.size();
-    const std::string candidate = dirs.substr(start, end - start) + "/" + name;
-    if (::access(candidate.c_str(), X_OK) == 0) return true;
-    start = end + 1;
-  }
-  return false;
-}
+bool ProgramInstalled(const std::string& name) { return !testsupport::ProgramOnPath(name).empty(); }
 
 std::unique_ptr<XvfbServer> XvfbServer::Start(const std::string& screen, const std::vector<std::string>& extra) {
   if (!ProgramInstalled("Xvfb")) return nullptr;
+  // The server writes its display number into the pipe's write end, the one end it inherits.
   int fds[2];
-  if (::pipe(fds) != 0) return nullptr;
+  if (::pipe2(fds, O_CLOEXEC) != 0) return nullptr;
+  ::fcntl(fds[1], F_SETFD, 0);
   std::vector<std::string> argv{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen,
                                 "-noreset", "-nolisten", "tcp"};
   argv.insert(argv.end(), extra.begin(), extra.end());
-  const pid_t pid = ::fork();
-  if (pid < 0) return nullptr;
-  if (pid == 0) {
-    ::close(fds[0]);
-    ExecQuietly(argv);
-  }
+  const pid_t pid = StartQuietly(argv);
   ::close(fds[1]);
+  if (pid < 0) {
+    ::close(fds[0]);
+    return nullptr;
+  }
   std::string number;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartLimitMs);
   while (number.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
@@ -103,12 +88,8 @@ std::unique_ptr<XvfbServer> XvfbServer::Start(const std::string& screen, const s
 XvfbServer::~XvfbServer() { Stop(pid_); }
 
 int RunOnDisplay(const std::string& display, const std::vector<std::string>& argv, int timeoutMs) {
-  const pid_t pid = ::fork();
+  const pid_t pid = StartQuietly(argv, {"DISPLAY=" + display});
   if (pid < 0) return -1;
-  if (pid == 0) {
-    ::setenv("DISPLAY", display.c_str(), 1);
-    ExecQuietly(argv);
-  }
   const int status = WaitBounded(pid, timeoutMs);
   if (status == -2) {
     Stop(pid);
@@ -119,12 +100,8 @@ int RunOnDisplay(const std::string& display, const std::vector<std::string>& arg
 
 std::unique_ptr<BackgroundProgram> BackgroundProgram::Start(const std::string& display,
                                                             const std::vector<std::string>& argv) {
-  const pid_t pid = ::fork();
+  const pid_t pid = StartQuietly(argv, {"DISPLAY=" + display});
   if (pid < 0) return nullptr;
-  if (pid == 0) {
-    ::setenv("DISPLAY", display.c_str(), 1);
-    ExecQuietly(argv);
-  }
   return std::make_unique<BackgroundProgram>(pid);
 }
 

@@ -2,7 +2,9 @@
 // configuration and runtime folders, so no test touches the user's settings, autostart entries
 // or per-user names.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -12,6 +14,9 @@
 #include "transitions/presenters.h"
 
 int main(int argc, char** argv) {
+  // A test program ends with whatever ran it (the test runner, a script): killed from outside,
+  // the run leaves no test behind, and each test's own programs end with the test.
+  ::prctl(PR_SET_PDEATHSIG, SIGTERM);
   char pattern[] = "/tmp/vellora-test-XXXXXX";
   const char* home = ::mkdtemp(pattern);
   if (home) {
