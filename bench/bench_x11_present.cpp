@@ -226,7 +226,9 @@ Figures MeasureSideBySide(platform::x11::XConnection& connection, const std::str
     bothMs.push_back(ms(t1, t3));
   }
   if (way == Way::LentOverlay) {
-    std::printf("root pixmap: the shown overlay's own (%llu of %d frames shown from lent memory)\n",
+    std::printf("%s (%llu of %d frames shown from lent memory)\n",
+                options.allowSharedPixmap ? "root pixmap: the shown overlay's own, in shared memory"
+                                          : "root pixmap in the server, lent overlays put into it (no shared-memory pixmaps)",
                 static_cast<unsigned long long>(presenter->Stats().lentFrames), kRounds + 20);
   } else {
     std::printf("root pixmap %s; %s\n",
@@ -328,6 +330,7 @@ int main(int argc, char** argv) {
   }
   std::printf("full 1920x1080 frames, medians of %d rounds, side by side:\n", kRounds);
   Report(MeasureSideBySide(*connection, display, platform::x11::RootPresenter::Options{true, true}, Way::LentOverlay));
+  Report(MeasureSideBySide(*connection, display, platform::x11::RootPresenter::Options{true, false}, Way::LentOverlay));
   for (const Way way : {Way::ComposeIntoImage, Way::ViaPresent}) {
     Report(MeasureSideBySide(*connection, display, platform::x11::RootPresenter::Options{true, true}, way));
     Report(MeasureSideBySide(*connection, display, platform::x11::RootPresenter::Options{true, false}, way));

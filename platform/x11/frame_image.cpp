@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 
+#include "platform/x11/shared_memory.h"
+
 namespace platform::x11 {
 namespace {
 
@@ -62,7 +64,7 @@ std::unique_ptr<FrameImage> FrameImage::CreateShared(XConnection& connection, Vi
     XDestroyImage(image);
     return nullptr;
   }
-  segment.shmaddr = static_cast<char*>(shmat(segment.shmid, nullptr, 0));
+  segment.shmaddr = static_cast<char*>(AttachSegment(segment.shmid, bytes));
   // Marked for removal at once: the segment goes when both sides have detached, even after a crash.
   shmctl(segment.shmid, IPC_RMID, nullptr);
   if (segment.shmaddr == reinterpret_cast<char*>(-1)) {

@@ -85,11 +85,16 @@ void RootPixmap::WriteProperties(Pixmap pixmap) {
 }
 
 bool RootPixmap::Publish(FrameImage& image, GC gc) {
+  return Publish(image.width(), image.height(),
+                 [&](Pixmap created) { image.Put(created, gc, 0, 0, image.width(), image.height()); });
+}
+
+bool RootPixmap::Publish(int width, int height, const std::function<void(Pixmap)>& fill) {
   if (shown_ == None) FreePreviousOwner();
-  const Pixmap created = CreateRetained(image.width(), image.height(), -1);
+  const Pixmap created = CreateRetained(width, height, -1);
   if (created == None) return false;
-  image.Put(created, gc, 0, 0, image.width(), image.height());
-  Install(created, image.width(), image.height());
+  fill(created);
+  Install(created, width, height);
   return true;
 }
 

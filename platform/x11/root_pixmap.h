@@ -9,6 +9,7 @@
 
 #include <X11/Xlib.h>
 
+#include <functional>
 #include <optional>
 
 #include "platform/x11/frame_image.h"
@@ -29,6 +30,8 @@ class RootPixmap {
   // previous setter's. The root and a compositing manager never see the new pixmap empty.
   // False when the pixmap cannot be made.
   bool Publish(FrameImage& image, GC gc);
+  // The same with a pixmap that `fill` draws before it is published.
+  bool Publish(int width, int height, const std::function<void(Pixmap)>& fill);
   // The same with a pixmap that lives in the image's shared memory: what is packed into the
   // image is in the pixmap at once. False when the server refuses it.
   bool PublishShared(const FrameImage& image);

@@ -17,7 +17,8 @@ RootPresenter::RootPresenter(std::unique_ptr<XConnection> connection, Options op
   layout_ = DefaultVisualLayout(*connection_);
   gc_ = XCreateGC(connection_->display(), connection_->root(), 0, nullptr);
   sharedPixmaps_ = options_.allowSharedMemory && options_.allowSharedPixmap && SharedPixmapsSupported(*connection_);
-  lendable_ = sharedPixmaps_ && PixelPacker(layout_).StoresXrgb();
+  sharedImages_ = options_.allowSharedMemory && XShmQueryExtension(connection_->display());
+  lendable_ = sharedImages_ && PixelPacker(layout_).StoresXrgb();
 }
 
 RootPresenter::~RootPresenter() { Close(); }
@@ -56,10 +57,15 @@ bool RootPresenter::PublishPixmap() {
   return published;
 }
 
-void RootPresenter::SendRects(const std::vector<RECT>& rects, bool fromImage) {
+RootPresenter::PutRect RootPresenter::PutFromImage() {
+  if (pixmapShared_) return nullptr;
+  return [this](const RECT& r) { image_->Put(rootPixmap_.pixmap(), gc_, r.left, r.top, r.right, r.bottom); };
+}
+
+void RootPresenter::SendRects(const std::vector<RECT>& rects, const PutRect& put) {
   Display* display = connection_->display();
   for (const RECT& r : rects) {
-    if (fromImage) image_->Put(rootPixmap_.pixmap(), gc_, r.left, r.top, r.right, r.bottom);
+    if (put) put(r);
     XClearArea(display, connection_->root(), r.left, r.top, static_cast<unsigned>(r.right - r.left),
                static_cast<unsigned>(r.bottom - r.top), False);
     stats_.pixels += static_cast<std::uint64_t>(r.right - r.left) * static_cast<std::uint64_t>(r.bottom - r.top);
@@ -120,7 +126,7 @@ void RootPresenter::Show(std::vector<RECT> rects) {
   if (EnsurePixmap()) rects.assign(1, whole);
   // After lent frames our own pixmap is shown again (the image was composed whole).
   if (shownLent_ != 0) LeaveLentPixmap();
-  if (rootPixmap_.pixmap() != None && !rects.empty()) SendRects(rects, !pixmapShared_);
+  if (rootPixmap_.pixmap() != None && !rects.empty()) SendRects(rects, PutFromImage());
 }
 
 // ---- Lent screens ---------------------------------------------------------------------------
@@ -131,7 +137,12 @@ std::shared_ptr<desktop::LentScreen> RootPresenter::LendScreen(int width, int he
   auto segment = SharedSegment::Create(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
   if (!segment) return nullptr;
   const std::uint64_t serial = nextLentSerial_++;
-  lent_.push_back(LentPixmap{serial, segment, width, height, None, false});
+  std::unique_ptr<SegmentImage> image;
+  if (!sharedPixmaps_) {
+    image = SegmentImage::Attach(*connection_, *segment, width, height);
+    if (!image) return nullptr;
+  }
+  lent_.push_back(LentPixmap{serial, segment, width, height, None, false, std::move(image)});
   std::weak_ptr<RootPresenter> presenter = weak_from_this();
   return std::make_shared<LentRootScreen>(std::move(segment), width, height, serial, [presenter](std::uint64_t s) {
     if (auto alive = presenter.lock()) alive->ReturnLent(s);
@@ -159,6 +170,10 @@ void RootPresenter::ShowLent(const std::shared_ptr<desktop::LentScreen>& screen,
     const RECT clipped = ddraw::IntersectRects(r, whole);
     if (!ddraw::IsEmptyRect(clipped)) rects.push_back(clipped);
   }
+  if (lent->image) {
+    ShowLentByPuts(*lent, std::move(rects));
+    return;
+  }
   if (!ShowLentPixmap(*lent)) {
     // The server refused the pixmap: this screen goes the composed way from now on.
     TakeLatestIntoImage();
@@ -167,7 +182,7 @@ void RootPresenter::ShowLent(const std::shared_ptr<desktop::LentScreen>& screen,
     return;
   }
   if (rects.empty()) return;
-  SendRects(rects, false);
+  SendRects(rects, nullptr);
   ++stats_.lentFrames;
 }
 
@@ -214,6 +229,29 @@ bool RootPresenter::ShowLentPixmap(LentPixmap& lent) {
     }
   }
   return true;
+}
+
+void RootPresenter::ShowLentByPuts(LentPixmap& lent, std::vector<RECT> rects) {
+  const bool fits = rootPixmap_.pixmap() != None && rootPixmap_.width() == lent.width &&
+                    rootPixmap_.height() == lent.height;
+  if (!fits) {
+    if (!PublishFromLent(lent)) return;
+    rects.assign(1, ddraw::WholeRect(lent.width, lent.height));
+  } else {
+    rootPixmap_.ShowOwn();
+  }
+  if (rects.empty()) return;
+  SendRects(rects, [&](const RECT& r) { lent.image->Put(rootPixmap_.pixmap(), gc_, r.left, r.top, r.right, r.bottom); });
+  ++stats_.lentFrames;
+}
+
+bool RootPresenter::PublishFromLent(LentPixmap& lent) {
+  const bool published = rootPixmap_.Publish(lent.width, lent.height, [&](Pixmap created) {
+    lent.image->Put(created, gc_, 0, 0, lent.width, lent.height);
+  });
+  if (published) ++stats_.pixmaps;
+  pixmapShared_ = false;
+  return published;
 }
 
 void RootPresenter::LeaveLentPixmap() {
@@ -273,13 +311,13 @@ void RootPresenter::TakeBack() {
   // The latest frame was a lent screen: shown from its memory again (a new pixmap when the
   // other program freed ours).
   LentPixmap* latest = FindLent(latestLent_, true);
-  if (latest && ShowLentPixmap(*latest)) {
-    SendRects({ddraw::WholeRect(latest->width, latest->height)}, false);
+  if (latest && (latest->image ? PublishFromLent(*latest) : ShowLentPixmap(*latest))) {
+    SendRects({ddraw::WholeRect(latest->width, latest->height)}, nullptr);
     return;
   }
   if (!image_) return;
   if (PublishPixmap()) {
-    SendRects({ddraw::WholeRect(image_->width(), image_->height())}, !pixmapShared_);
+    SendRects({ddraw::WholeRect(image_->width(), image_->height())}, PutFromImage());
   }
 }
 

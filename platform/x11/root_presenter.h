@@ -14,6 +14,7 @@
 #include "platform/x11/frame_image.h"
 #include "platform/x11/lent_root_screen.h"
 #include "platform/x11/root_pixmap.h"
+#include "platform/x11/segment_image.h"
 #include "platform/x11/x_connection.h"
 
 namespace platform::x11 {
@@ -80,9 +81,11 @@ class RootPresenter final : public ddraw::PresentBackend, public std::enable_sha
   void Show(std::vector<RECT> rects);
   bool EnsurePixmap();
   bool PublishPixmap();
-  // The rectangles repainted from the published pixmap, put there from the image first when
-  // `fromImage` (a pixmap that is not the image's memory).
-  void SendRects(const std::vector<RECT>& rects, bool fromImage);
+  // The rectangles repainted from the published pixmap, each first put there by `put` when
+  // given (a pixmap that is not the memory the frame is in).
+  using PutRect = std::function<void(const RECT&)>;
+  void SendRects(const std::vector<RECT>& rects, const PutRect& put);
+  PutRect PutFromImage();
 
   // A surface's memory lent by LendScreen, and the pixmap that shows it.
   struct LentPixmap {
@@ -92,6 +95,9 @@ class RootPresenter final : public ddraw::PresentBackend, public std::enable_sha
     int height = 0;
     Pixmap pixmap = None;   // made when first shown, on a retained connection of its own
     bool returned = false;  // the surface let go: freed once the root shows another pixmap
+    // Where the server makes no pixmaps in shared memory: the segment attached for puts into
+    // our own pixmap instead.
+    std::unique_ptr<SegmentImage> image;
   };
   // Everything below under lock_.
   // The lent screen of that serial (0: none), unless the surface let go of it (`returnedToo`).
@@ -101,6 +107,10 @@ class RootPresenter final : public ddraw::PresentBackend, public std::enable_sha
   // Makes the lent pixmap the root's background (made first when needed); false when the
   // server refuses the pixmap.
   bool ShowLentPixmap(LentPixmap& lent);
+  // Without shared-memory pixmaps: the rectangles put from the lent segment into our pixmap
+  // (a new one of its size, filled from it, when there is none).
+  void ShowLentByPuts(LentPixmap& lent, std::vector<RECT> rects);
+  bool PublishFromLent(LentPixmap& lent);
   // The root shows our own pixmap again instead of a lent one.
   void LeaveLentPixmap();
   // The latest frame, when it was a lent screen, copied into the image, which is then current
@@ -125,6 +135,7 @@ class RootPresenter final : public ddraw::PresentBackend, public std::enable_sha
   bool left_ = false;                        // guarded by lock_
   RootPresentStats stats_;                   // guarded by lock_
   bool lendable_ = false;                    // screens may be lent (fixed after the constructor)
+  bool sharedImages_ = false;                // XShm images (fixed after the constructor)
   std::vector<LentPixmap> lent_;             // guarded by lock_
   std::uint64_t nextLentSerial_ = 1;         // guarded by lock_
   std::uint64_t shownLent_ = 0;              // guarded by lock_: the lent screen the root shows, 0 none

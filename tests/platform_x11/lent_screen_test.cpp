@@ -184,15 +184,64 @@ TEST_F(LentScreenTest, AnotherSetterMayFreeTheShownPixmapAndTheLatestFrameComesB
   EXPECT_TRUE(PixmapAlive(*probe_, Published())) << "a new pixmap (the server may give it the freed one's number)";
 }
 
-// Where frames are not shown from lent memory: a 16-bit screen lends nothing, and neither do
-// presenters told not to make pixmaps in shared memory.
-TEST(LentScreenWhereNotOffered, SixteenBitScreensAndPlainPixmapsLendNothing) {
+// A server that makes no pixmaps in shared memory (as servers with GPU acceleration): the lent
+// segment is put straight into our own pixmap, so a frame still needs no composing. The
+// pixmap stays ours and holds each frame.
+TEST(LentScreenByPuts, FramesArePutFromTheSurfacesMemoryIntoOurPixmap) {
+  auto server = XvfbServer::Start("320x240x24");
+  if (!server) GTEST_SKIP() << "Xvfb is not available";
+  auto probe = platform::x11::XConnection::Open(server->display());
+  ASSERT_TRUE(probe);
+  auto presenter = RootPresenter::Open(server->display(), RootPresenter::Options{true, false});
+  ASSERT_TRUE(presenter);
+  std::shared_ptr<LentScreen> front = presenter->LendScreen(kWidth, kHeight);
+  std::shared_ptr<LentScreen> back = presenter->LendScreen(kWidth, kHeight);
+  ASSERT_TRUE(front && back);
+  Paint(*front, 0xFF0000);
+  presenter->ShowLent(front, kWhole);
+  EXPECT_EQ(PixelOnScreen(*probe, 10, 10), 0xFF0000u);
+  const Pixmap ours = ReadPixmapProperty(*probe, "_XROOTPMAP_ID");
+  EXPECT_TRUE(presenter->IsOurs(ours));
+  Paint(*back, 0x00FF00);
+  Paint(*back, 0x0000FF, RECT{0, 0, 100, 240});
+  presenter->ShowLent(back, kWhole);
+  EXPECT_EQ(PixelOnScreen(*probe, 50, 5), 0x0000FFu);
+  EXPECT_EQ(PixelOnScreen(*probe, 300, 200), 0x00FF00u);
+  EXPECT_EQ(ReadPixmapProperty(*probe, "_XROOTPMAP_ID"), ours) << "one pixmap of ours, frames put into it";
+  EXPECT_EQ(PixelOfPixmap(*probe, ours, 300, 200), 0x00FF00u);
+  EXPECT_EQ(presenter->Stats().lentFrames, 2u);
+
+  // A composed frame after lent ones is composed whole into the image and put.
+  bool fresh = false;
+  ASSERT_TRUE(presenter->ComposeInto(kWidth, kHeight, [&](const platform::ddraw::FrameTarget& target) {
+    fresh = target.fresh;
+    for (int y = 0; y < kHeight; ++y) std::fill_n(target.pixels + y * target.stride, kWidth, 0x336699u);
+  }));
+  EXPECT_TRUE(fresh);
+  presenter->ShowComposed(kWhole);  // as the composer shows a fresh target
+  EXPECT_EQ(PixelOnScreen(*probe, 300, 200), 0x336699u);
+
+  // Leaving keeps the latest picture in our pixmap, whatever the surfaces do next.
+  Paint(*front, 0xFF00FF);
+  presenter->ShowLent(front, kWhole);
+  presenter->LeaveKeepingPicture();
+  front.reset();
+  back.reset();
+  presenter.reset();
+  const Pixmap kept = ReadPixmapProperty(*probe, "_XROOTPMAP_ID");
+  EXPECT_EQ(PixelOfPixmap(*probe, kept, 5, 5), 0xFF00FFu);
+  EXPECT_EQ(PixelOnScreen(*probe, 5, 5), 0xFF00FFu);
+}
+
+// Where nothing is lent: a 16-bit screen (frames are packed), and presenters told not to use
+// shared memory.
+TEST(LentScreenWhereNotOffered, SixteenBitScreensAndPlainPutsLendNothing) {
   struct Case {
     const char* screen;
     RootPresenter::Options options;
   };
   for (const Case& c : {Case{"320x240x16", RootPresenter::Options{true, true}},
-                        Case{"320x240x24", RootPresenter::Options{true, false}},
+                        Case{"320x240x16", RootPresenter::Options{true, false}},
                         Case{"320x240x24", RootPresenter::Options{false, false}}}) {
     auto server = XvfbServer::Start(c.screen);
     if (!server) GTEST_SKIP() << "Xvfb is not available";
