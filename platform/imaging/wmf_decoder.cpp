@@ -9,8 +9,9 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
-#include <mutex>
+#include <string>
 
+#include "platform/imaging/child_call.h"
 #include "platform/imaging/decode_budget.h"
 #include "platform/imaging/decoded_image.h"
 #include "platform/imaging/png_decoder.h"
@@ -19,9 +20,6 @@ namespace platform::imaging {
 namespace {
 
 constexpr double kDotsPerInch = 96.0;
-
-// libwmf keeps process-wide state (its font library among it): one metafile at a time.
-std::mutex g_libwmfLock;
 
 struct ApiCloser {
   void operator()(wmfAPI* api) const { wmf_api_destroy(api); }
@@ -80,18 +78,9 @@ static bool HeaderFitsTheFile(const std::uint8_t* data, std::size_t size) {
   return largestRecordWords * 2 <= size;
 }
 
-bool DecodeWmf(const std::uint8_t* data, std::size_t size, DecodedImage& out, std::string& error) {
-  DecodeBudgetScope budgetScope;
-  DecodeBudget& budget = budgetScope.Budget();
-  if (!data || !LooksLikeWmf(data, size) || size > static_cast<std::size_t>(LONG_MAX)) {
-    error = "not a metafile";
-    return false;
-  }
-  if (!HeaderFitsTheFile(data, size)) {
-    error = "bad metafile";
-    return false;
-  }
-  std::lock_guard<std::mutex> lock(g_libwmfLock);
+// In the decoding child: plays the metafile into a PNG stream (`png`), or says why not.
+static bool PlayToPng(const std::uint8_t* data, std::size_t size, DecodeBudget& budget, std::string& png) {
+  std::string& error = png;
   wmfAPI_Options options{};
   options.function = wmf_gd_function;
   const unsigned long flags = WMF_OPT_FUNCTION | WMF_OPT_IGNORE_NONFATAL | WMF_OPT_NO_ERROR | WMF_OPT_NO_DEBUG;
@@ -141,7 +130,37 @@ bool DecodeWmf(const std::uint8_t* data, std::size_t size, DecodedImage& out, st
     error = "bad metafile";
     return false;
   }
-  return DecodePng(reinterpret_cast<const std::uint8_t*>(device->memory), length, out, error);
+  png.assign(device->memory, length);
+  return true;
+}
+
+bool DecodeWmf(const std::uint8_t* data, std::size_t size, DecodedImage& out, std::string& error) {
+  DecodeBudgetScope budgetScope;
+  DecodeBudget& budget = budgetScope.Budget();
+  if (!data || !LooksLikeWmf(data, size) || size > static_cast<std::size_t>(LONG_MAX)) {
+    error = "not a metafile";
+    return false;
+  }
+  if (!HeaderFitsTheFile(data, size)) {
+    error = "bad metafile";
+    return false;
+  }
+  // libwmf can spin inside one drawing call, where it never asks whether to go on (a fuzzed
+  // metafile of 170 bytes kept it busy for over ten minutes): it plays in a child process
+  // that ends with the CPU budget. Its process-wide state (the font library) stays there too.
+  std::string png;
+  const ChildOutcome outcome = RunInChild([&](std::string& result) { return PlayToPng(data, size, budget, result); },
+                                          DecodeCpuLimitSeconds(), budget.Remaining() + (1 << 16), png);
+  switch (outcome) {
+    case ChildOutcome::Done: break;
+    case ChildOutcome::Failed: error = png; return false;
+    case ChildOutcome::TooLong:
+      error = "over the decode time limit of " + std::to_string(static_cast<long>(DecodeCpuLimitSeconds())) +
+              " s of CPU (" + kDecodeCpuVariable + ")";
+      return false;
+    case ChildOutcome::NotRun: error = "cannot start the metafile decoder"; return false;
+  }
+  return DecodePng(reinterpret_cast<const std::uint8_t*>(png.data()), png.size(), out, error);
 }
 
 }  // namespace platform::imaging
