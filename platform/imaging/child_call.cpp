@@ -92,9 +92,9 @@ ChildOutcome RunInChild(const std::function<bool(std::string&)>& work, double cp
   if (late) return ChildOutcome::TooLong;
   if (WIFSIGNALED(status)) {
     const int signal = WTERMSIG(status);
-    return signal == SIGXCPU || (signal == SIGKILL && !overLimit) ? ChildOutcome::TooLong : ChildOutcome::NotRun;
+    return signal == SIGXCPU || (signal == SIGKILL && !overLimit) ? ChildOutcome::TooLong : ChildOutcome::Crashed;
   }
-  if (overLimit || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || received.empty()) return ChildOutcome::NotRun;
+  if (overLimit || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || received.empty()) return ChildOutcome::Crashed;
   output.assign(received, 1, std::string::npos);
   return received[0] == 'D' ? ChildOutcome::Done : ChildOutcome::Failed;
 }

@@ -13,6 +13,7 @@ enum class ChildOutcome {
   Done,      // the work returned true; `output` holds what it wrote
   Failed,    // the work returned false; `output` holds its reason
   TooLong,   // ended for its time
+  Crashed,   // the child died otherwise (a fault in the library), or sent more than was asked
   NotRun,    // no child could be started
 };
 

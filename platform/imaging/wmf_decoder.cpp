@@ -158,6 +158,7 @@ bool DecodeWmf(const std::uint8_t* data, std::size_t size, DecodedImage& out, st
       error = "over the decode time limit of " + std::to_string(static_cast<long>(DecodeCpuLimitSeconds())) +
               " s of CPU (" + kDecodeCpuVariable + ")";
       return false;
+    case ChildOutcome::Crashed: error = kWmfDecoderCrashed; return false;
     case ChildOutcome::NotRun: error = "cannot start the metafile decoder"; return false;
   }
   return DecodePng(reinterpret_cast<const std::uint8_t*>(png.data()), png.size(), out, error);

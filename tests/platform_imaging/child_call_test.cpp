@@ -26,8 +26,10 @@ TEST(ChildCall, ResultsFailuresAndEndlessWork) {
   EXPECT_EQ(RunInChild([](std::string& r) { r = "bad metafile"; return false; }, 5, 100, output), ChildOutcome::Failed);
   EXPECT_EQ(output, "bad metafile");
 
-  // More than the caller takes is no result.
-  EXPECT_EQ(RunInChild([](std::string& r) { r.assign(5000, 'z'); return true; }, 5, 1000, output), ChildOutcome::NotRun);
+  // More than the caller takes is no result; nor is a child that dies of a fault.
+  EXPECT_EQ(RunInChild([](std::string& r) { r.assign(5000, 'z'); return true; }, 5, 1000, output),
+            ChildOutcome::Crashed);
+  EXPECT_EQ(RunInChild([](std::string&) -> bool { ::_exit(3); }, 5, 100, output), ChildOutcome::Crashed);
 
   // Spinning for ever: the kernel ends it after its second of processor time.
   EXPECT_EQ(RunInChild(
