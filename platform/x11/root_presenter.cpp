@@ -222,13 +222,13 @@ bool RootPresenter::ShowLentPixmap(LentPixmap& lent) {
   const std::uint64_t previous = shownLent_;
   rootPixmap_.Show(lent.pixmap);
   shownLent_ = lent.serial;
-  for (const LentPixmap& other : lent_) {
-    if (other.serial == previous && other.returned) {
-      FreeLent(previous);
-      break;
-    }
-  }
+  FreeIfReturned(previous);
   return true;
+}
+
+void RootPresenter::FreeIfReturned(std::uint64_t serial) {
+  const LentPixmap* lent = FindLent(serial, true);
+  if (lent && lent->returned) FreeLent(serial);
 }
 
 void RootPresenter::ShowLentByPuts(LentPixmap& lent, std::vector<RECT> rects) {
@@ -258,12 +258,7 @@ void RootPresenter::LeaveLentPixmap() {
   const std::uint64_t previous = shownLent_;
   rootPixmap_.ShowOwn();
   shownLent_ = 0;
-  for (const LentPixmap& lent : lent_) {
-    if (lent.serial == previous && lent.returned) {
-      FreeLent(previous);
-      break;
-    }
-  }
+  FreeIfReturned(previous);
 }
 
 void RootPresenter::TakeLatestIntoImage() {

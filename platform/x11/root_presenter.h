@@ -104,6 +104,8 @@ class RootPresenter final : public ddraw::PresentBackend, public std::enable_sha
   LentPixmap* FindLent(std::uint64_t serial, bool returnedToo = false);
   void ReturnLent(std::uint64_t serial);
   void FreeLent(std::uint64_t serial);
+  // Frees a lent pixmap the root no longer shows once its surface has let go of it.
+  void FreeIfReturned(std::uint64_t serial);
   // Makes the lent pixmap the root's background (made first when needed); false when the
   // server refuses the pixmap.
   bool ShowLentPixmap(LentPixmap& lent);
