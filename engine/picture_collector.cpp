@@ -3,6 +3,11 @@
 #include "engine/picture_file.h"
 
 bool CPictureCollector::OnFile(const char* path) {
-  if (IsPictureFile(path)) paths_.Add(path);
+  if (!IsPictureFile(path)) return true;
+  const Identity* identity = CurrentFileIdentity();
+  if (identity && !collectedFiles_.insert(*identity).second) return true;  // reached before by another name
+  paths_.Add(path);
   return true;
 }
+
+void CPictureCollector::OnFolder(const char* path, const char*) { folders_.emplace_back(path); }

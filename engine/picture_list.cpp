@@ -14,13 +14,18 @@ namespace {
 
 constexpr std::size_t kShortestFolder = 2;
 constexpr std::int32_t kOrderByName = 0;
+// A changed folder is scanned again once it has been quiet this long, or after this long of
+// steady change (a long copy is then taken in steps).
+constexpr auto kQuietBeforeRescan = std::chrono::seconds(1);
+constexpr auto kLongestChangeBeforeRescan = std::chrono::seconds(10);
 
 }  // namespace
 
 CPictureList::CPictureList(const CSettings& settings)
     : pictureSettings_(settings),
       folderCopy_{},
-      currentIndex_(static_cast<std::int32_t>(CSettings::ReadSettingDword(settings_names::kPictureIndex, 0))) {}
+      currentIndex_(static_cast<std::int32_t>(CSettings::ReadSettingDword(settings_names::kPictureIndex, 0))),
+      folderWatch_(kQuietBeforeRescan, kLongestChangeBeforeRescan) {}
 
 CPictureList::~CPictureList() = default;
 
@@ -34,6 +39,11 @@ bool CPictureList::ScanFolder(const char* folder) {
   CPictureCollector collector;
   collector.OnFolder(resolved.c_str(), nullptr);
   collector.Walk(resolved.c_str(), "*.*");
+  folderWatch_.WatchFolders(collector.Folders());
+  {
+    std::lock_guard<std::mutex> watched(watchedFolderLock_);
+    watchedFolder_ = folder;
+  }
 
   const bool rebuilt = !collector.Paths().Empty();
   CPictureOrder order;
@@ -51,6 +61,29 @@ bool CPictureList::ScanFolder(const char* folder) {
     currentIndex_.store(0, std::memory_order_relaxed);
   }
   return rebuilt;
+}
+
+bool CPictureList::RescanIfFolderChanged() {
+  if (!folderWatch_.TakeSettledChange(platform::files::FolderWatch::Clock::now())) return false;
+  std::string folder;
+  {
+    std::lock_guard<std::mutex> watched(watchedFolderLock_);
+    folder = watchedFolder_;
+  }
+  const std::optional<std::string> current = CurrentPicturePath();
+  ScanFolder(folder.c_str());
+  if (current) MakeCurrent(*current);
+  return true;
+}
+
+void CPictureList::MakeCurrent(const std::string& path) {
+  std::lock_guard<std::mutex> lock(listLock_);
+  for (std::size_t position = 0; position < entries_.Count(); ++position) {
+    if (path == EntryAt(position)) {
+      currentIndex_.store(static_cast<std::int32_t>(position), std::memory_order_relaxed);
+      return;
+    }
+  }
 }
 
 CPictureOrder CPictureList::BuildOrder(std::size_t count) const {

@@ -13,6 +13,7 @@
 
 #include "engine/picture_list_paths.h"
 #include "engine/random_order.h"
+#include "platform/files/folder_watch.h"
 #include "platform/wintypes.h"
 
 class CSettings;
@@ -36,6 +37,11 @@ class CPictureList {
   virtual std::optional<std::string> PreviousPicture();
   virtual std::optional<std::string> NextPicture();
   virtual ~CPictureList();
+
+  // When the folder of the last scan (or a folder below it) changed and has been quiet for a
+  // moment, scans it again, keeping the current picture current when it is still there. A
+  // folder that was empty at the last scan is watched too. True when it scanned.
+  bool RescanIfFolderChanged();
 
   // The step after a picture failed to load: the same as NextPicture.
   void AdvanceAfterFailedLoad();
@@ -62,6 +68,8 @@ class CPictureList {
   // The path at list position `position`, under the list lock.
   const char* EntryAt(std::size_t position) const;
   std::optional<std::string> StepBy(int direction);
+  // Makes the entry `path` current when the list holds it.
+  void MakeCurrent(const std::string& path);
 
   const CSettings& pictureSettings_;
   mutable std::mutex listLock_;  // guards the entries and the folder copy
@@ -69,4 +77,7 @@ class CPictureList {
   CPictureListPaths entries_;         // in collection order
   CPictureOrder order_;  // list position -> collection index; empty: the same
   std::atomic<std::int32_t> currentIndex_;
+  platform::files::FolderWatch folderWatch_;  // the folders of the last scan that resolved
+  std::mutex watchedFolderLock_;               // guards watchedFolder_
+  std::string watchedFolder_;                  // as passed to that scan
 };
