@@ -44,11 +44,13 @@ std::string CurrentPicture() {
   return Record().path;
 }
 
-CDesktopSession::CDesktopSession(std::function<std::string()> currentPicture) {
+CDesktopSession::CDesktopSession(std::function<std::string()> currentPicture, std::function<std::string()> notShown) {
   platform::shell::StartShell();
   listening_ = platform::user::StartMessageListener(
-      [currentPicture = std::move(currentPicture)](const std::string& topic) -> std::optional<std::string> {
+      [currentPicture = std::move(currentPicture),
+       notShown = std::move(notShown)](const std::string& topic) -> std::optional<std::string> {
         if (topic == "picture" && currentPicture) return currentPicture();
+        if (topic == "not-shown" && notShown) return notShown();
         if (topic == "desktop") return platform::desktop::CurrentBackend()->Name();
         if (topic == "desktop-status") return DesktopStatusLine();
         return std::nullopt;

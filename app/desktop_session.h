@@ -1,7 +1,8 @@
 // What the show needs of the desktop from its start to its end: the shell (desktop windows,
 // tray) and the listener that takes other processes' messages and answers their questions
 // about the show ("picture": the path of the picture on screen; "desktop": the desktop it runs on;
-// "desktop-status": that desktop's status lines, separated by tabs).
+// "desktop-status": that desktop's status lines, separated by tabs; "not-shown": which picture
+// files the last scan passed over).
 #pragma once
 
 #include <functional>
@@ -13,8 +14,10 @@ std::string CurrentPicture();
 
 class CDesktopSession {
  public:
-  // `currentPicture` answers the question "picture" (on the listener's thread).
-  explicit CDesktopSession(std::function<std::string()> currentPicture = CurrentPicture);
+  // `currentPicture` answers the question "picture", `notShown` the question "not-shown" (on
+  // the listener's thread).
+  explicit CDesktopSession(std::function<std::string()> currentPicture = CurrentPicture,
+                           std::function<std::string()> notShown = {});
   ~CDesktopSession();
   CDesktopSession(const CDesktopSession&) = delete;
   CDesktopSession& operator=(const CDesktopSession&) = delete;

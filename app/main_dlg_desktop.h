@@ -97,10 +97,15 @@ class CMainDlg::DesktopPort : public CDesktopPort {
 // Everything of the desktop the main window holds, made at its start.
 struct CMainDlg::Desktop {
   explicit Desktop(CMainDlg& window)
-      : session([&window] {
-          std::shared_ptr<CWallpaper> wallpaper = window.engine_->Wallpaper();
-          return wallpaper ? wallpaper->CurrentPicturePath().value_or("") : std::string();
-        }),
+      : session(
+            [&window] {
+              std::shared_ptr<CWallpaper> wallpaper = window.engine_->Wallpaper();
+              return wallpaper ? wallpaper->CurrentPicturePath().value_or("") : std::string();
+            },
+            [&window] {
+              std::shared_ptr<CWallpaper> wallpaper = window.engine_->Wallpaper();
+              return wallpaper ? wallpaper->NotShown() : std::string();
+            }),
         port(window),
         input(port, window.settings_, [&window] { window.OnOptions(); }),
         colour(port),

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/files/folder_listing.h"
+#include "platform/crt/folder_listing.h"
 
 namespace {
 

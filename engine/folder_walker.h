@@ -6,7 +6,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "platform/files/file_identity.h"
+#include "platform/crt/file_identity.h"
 
 constexpr std::size_t kWalkPathBufferSize = 260;  // a path has at most 259 bytes
 

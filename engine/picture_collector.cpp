@@ -3,7 +3,14 @@
 #include "engine/picture_file.h"
 
 bool CPictureCollector::OnFile(const char* path) {
-  if (!IsPictureFile(path)) return true;
+  if (!IsPictureFile(path)) {
+    const std::string extension = MoreFormatsExtension(path);
+    if (extension.empty()) return true;
+    if (!moreFormats_) {
+      ++notShown_[extension];
+      return true;
+    }
+  }
   const Identity* identity = CurrentFileIdentity();
   if (identity && !collectedFiles_.insert(*identity).second) return true;  // reached before by another name
   paths_.Add(path);

@@ -2,6 +2,7 @@
 // reached by several names (links, by device and inode) is collected once, under the first.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,9 @@
 
 class CPictureCollector : public CFolderWalker {
  public:
+  // `moreFormats`: today's picture files count too (the "More Formats" setting).
+  explicit CPictureCollector(bool moreFormats = false) : moreFormats_(moreFormats) {}
+
   // Keeps a copy of the path when it names a picture file not collected before; always
   // goes on.
   bool OnFile(const char* path) override;
@@ -19,9 +23,13 @@ class CPictureCollector : public CFolderWalker {
   CPictureListPaths& Paths() { return paths_; }
   const CPictureListPaths& Paths() const { return paths_; }
   const std::vector<std::string>& Folders() const { return folders_; }
+  // Today's picture files passed over because "More Formats" is off, counted by extension.
+  const std::map<std::string, std::size_t>& NotShown() const { return notShown_; }
 
  private:
+  bool moreFormats_;
   CPictureListPaths paths_;  // each path takes its own length, packed with the others
   IdentitySet collectedFiles_;
   std::vector<std::string> folders_;  // in the order they were entered
+  std::map<std::string, std::size_t> notShown_;
 };

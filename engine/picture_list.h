@@ -13,7 +13,7 @@
 
 #include "engine/picture_list_paths.h"
 #include "engine/random_order.h"
-#include "platform/files/folder_watch.h"
+#include "platform/crt/folder_watch.h"
 #include "platform/wintypes.h"
 
 class CSettings;
@@ -55,6 +55,8 @@ class CPictureList {
   std::size_t PictureCount() const;
   // The folder as passed to the last successful rebuild (empty before one).
   std::string ScannedFolder() const;
+  // What the last scan passed over ("12 files not shown: .webp 12; ..."), empty when nothing.
+  std::string NotShown() const;
   // A copy of every entry, in list order.
   std::vector<std::string> Pictures() const;
 
@@ -68,6 +70,10 @@ class CPictureList {
   // The path at list position `position`, under the list lock.
   const char* EntryAt(std::size_t position) const;
   std::optional<std::string> StepBy(int direction);
+  // Says on standard error what a scan passed over and keeps it for NotShown.
+  void ReportNotShown(std::string line);
+  // ScanFolder after the folder was resolved.
+  bool ScanResolvedFolder(const std::string& folder, std::string resolved);
   // Makes the entry `path` current when the list holds it.
   void MakeCurrent(const std::string& path);
 
@@ -78,6 +84,12 @@ class CPictureList {
   CPictureOrder order_;  // list position -> collection index; empty: the same
   std::atomic<std::int32_t> currentIndex_;
   platform::files::FolderWatch folderWatch_;  // the folders of the last scan that resolved
-  std::mutex watchedFolderLock_;               // guards watchedFolder_
-  std::string watchedFolder_;                  // as passed to that scan
+  mutable std::mutex notShownLock_;  // guards notShown_
+  std::string notShown_;
+  struct WatchedFolder {
+    std::string asPassed;
+    std::string resolved;
+  };
+  std::mutex watchedFolderLock_;  // guards watchedFolder_
+  WatchedFolder watchedFolder_;   // the folder of that scan
 };

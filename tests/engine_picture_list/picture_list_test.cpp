@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "settings/settings.h"
+#include "settings/more_formats.h"
 #include "engine/picture_file.h"
 #include "engine/picture_list.h"
 #include "platform/crt/crt.h"
@@ -27,6 +28,7 @@ class PictureListTest : public ::testing::Test {
   void SetUp() override {
     SetStoredPictureIndex(nullptr);
     settings_.order = kByName;
+    ASSERT_TRUE(StoreMoreFormats(false));
   }
   void TearDown() override {
     SetStoredPictureIndex(nullptr);
@@ -340,12 +342,41 @@ TEST_F(PictureListTest, AChangedFolderIsScannedAgainKeepingTheCurrentPicture) {
   EXPECT_EQ(list.CurrentIndex(), 1);
 }
 
-// A folder without pictures is watched too: pictures copied in later are shown.
+// A folder without pictures is watched too: pictures copied in later are shown. A relative
+// folder is scanned again where it was first found, though the scan entered it.
 TEST_F(PictureListTest, PicturesAddedToAnEmptyFolderAreTakenUp) {
-  folder_.AddFile("notes.txt");
+  folder_.AddFile("empty/notes.txt");
+  ASSERT_EQ(::chdir(folder_.Root().c_str()), 0);
   CPictureList list(settings_);
-  EXPECT_FALSE(list.ScanFolder(folder_.Root().c_str()));
-  folder_.AddFile("new/first.png");
+  EXPECT_FALSE(list.ScanFolder("./empty"));
+  folder_.AddFile("empty/new/first.png");
   ASSERT_TRUE(RescanWhenSettled(list));
-  EXPECT_EQ(list.Pictures(), std::vector<std::string>{folder_.Path("new/first.png")});
+  EXPECT_EQ(list.Pictures(), std::vector<std::string>{folder_.Path("empty/new/first.png")});
+  EXPECT_EQ(list.ScannedFolder(), "./empty");
+}
+
+// "More Formats" off keeps the design's ten extensions and says what it passed over; on, the
+// files of today's formats join in the same name order (and in the random order with the rest).
+TEST_F(PictureListTest, MoreFormatsAddsTodaysPictureFilesInTheSameOrder) {
+  for (const char* name : {"a.jpg", "b.JPEG", "c.webp", "d.Svg", "e.heic", "f.jp2", "g.tiff", "h.jxl", "i.avif",
+                           "j.heif", "k.jfif", "l.jpe", "m.txt", "n.svgz", "sub/o.WEBP"}) {
+    folder_.AddFile(name);
+  }
+  CPictureList designList(settings_);
+  ASSERT_TRUE(designList.ScanFolder(folder_.Root().c_str()));
+  EXPECT_EQ(designList.Pictures(), std::vector<std::string>{folder_.Path("a.jpg")});
+  EXPECT_EQ(designList.NotShown(),
+            "12 files not shown: .webp 2, .avif 1, .heic 1, .heif 1, .jfif 1, .jp2 1, .jpe 1, .jpeg 1, .jxl 1, .svg 1, "
+            ".tiff 1; set \"More Formats\" to 1 to show them");
+
+  ASSERT_TRUE(StoreMoreFormats(true));
+  CPictureList moreList(settings_);
+  ASSERT_TRUE(moreList.ScanFolder(folder_.Root().c_str()));
+  std::vector<std::string> expected;
+  for (const char* name : {"a.jpg", "b.JPEG", "c.webp", "d.Svg", "e.heic", "f.jp2", "g.tiff", "h.jxl", "i.avif",
+                           "j.heif", "k.jfif", "l.jpe", "sub/o.WEBP"}) {
+    expected.push_back(folder_.Path(name));
+  }
+  EXPECT_EQ(moreList.Pictures(), expected);
+  EXPECT_EQ(moreList.NotShown(), "");
 }

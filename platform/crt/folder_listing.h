@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/files/file_identity.h"
+#include "platform/crt/file_identity.h"
 
 namespace platform::files {
 

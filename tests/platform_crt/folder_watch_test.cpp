@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "platform/files/folder_watch.h"
+#include "platform/crt/folder_watch.h"
 #include "tests/engine_picture_list/picture_folder.h"
 
 namespace {

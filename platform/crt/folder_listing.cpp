@@ -1,4 +1,4 @@
-#include "platform/files/folder_listing.h"
+#include "platform/crt/folder_listing.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/files/name_order.h"
+#include "platform/crt/name_order.h"
 
 namespace platform::files {
 

@@ -1,4 +1,4 @@
-#include "platform/files/folder_watch.h"
+#include "platform/crt/folder_watch.h"
 
 #include <poll.h>
 #include <sys/eventfd.h>

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/files/folder_listing.h"
+#include "platform/crt/folder_listing.h"
 #include "tests/engine_picture_list/picture_folder.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/files/name_order.h"
+#include "platform/crt/name_order.h"
 
 namespace {
 

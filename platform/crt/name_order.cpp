@@ -1,4 +1,4 @@
-#include "platform/files/name_order.h"
+#include "platform/crt/name_order.h"
 
 #include <cwctype>
 
