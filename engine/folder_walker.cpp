@@ -28,7 +28,7 @@ bool CFolderWalker::OnFile(const char*) { return true; }
 bool CFolderWalker::Walk(const char* folder, const char* pattern) {
   std::string path = folder ? folder : "";
   if (depth_ == 0) {
-    enteredFolders_.clear();
+    enteredFolders_.Clear();
     std::strncpy(rootPath_, path.c_str(), kWalkPathBufferSize - 1);
     rootPath_[kWalkPathBufferSize - 1] = '\0';
     Identity root;
@@ -77,4 +77,4 @@ bool CFolderWalker::VisitSubfolders(std::string& folder, const char* pattern, co
   return true;
 }
 
-bool CFolderWalker::MarkEntered(const Identity& folder) { return enteredFolders_.insert(folder).second; }
+bool CFolderWalker::MarkEntered(const Identity& folder) { return enteredFolders_.Insert(folder); }

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "platform/crt/file_identity.h"
@@ -26,7 +25,7 @@ class CFolderWalker {
 
  protected:
   using Identity = platform::files::FileIdentity;
-  using IdentitySet = std::unordered_set<Identity, platform::files::FileIdentityHash>;
+  using IdentitySet = platform::files::FileIdentitySet;
 
   // During OnFile: the device and inode of the file (a link's target), or null for a link
   // that leads nowhere.

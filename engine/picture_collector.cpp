@@ -12,7 +12,7 @@ bool CPictureCollector::OnFile(const char* path) {
     }
   }
   const Identity* identity = CurrentFileIdentity();
-  if (identity && !collectedFiles_.insert(*identity).second) return true;  // reached before by another name
+  if (identity && !collectedFiles_.Insert(*identity)) return true;  // reached before by another name
   paths_.Add(path);
   return true;
 }
