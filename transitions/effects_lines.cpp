@@ -14,8 +14,14 @@
 
 namespace {
 
+using transitions::CountDown;
+using transitions::CountUp;
+using transitions::EffectPace;
+using transitions::PacedSteps;
+using transitions::PausedFrame;
 using transitions::effects::EffectArea;
 using transitions::effects::MakeRect;
+using transitions::effects::PaceOf;
 using transitions::effects::PauseThenStopRequested;
 using transitions::effects::RandomOrder;
 
@@ -39,7 +45,8 @@ bool Uncover(CWallpaper& wallpaper, const RECT& piece) {
 }
 
 // After every `piecesPerPause` pieces: the pause and the abort test; after the others a yield
-// (Sleep 0) when `yieldBetween` is set.
+// (Sleep 0) when `yieldBetween` is set. Under a transition time several runs of pieces go
+// between two pauses.
 struct RandomPacing {
   DWORD piecesPerPause;
   DWORD pauseMs;
@@ -55,10 +62,14 @@ bool UncoverInRandomOrder(CWallpaper& wallpaper, DWORD count, RandomPacing pacin
   } catch (const std::bad_alloc&) {
     return false;
   }
+  PacedSteps pauses(PaceOf(wallpaper, count / pacing.piecesPerPause, PausedFrame(pacing.pauseMs)));
   for (DWORD drawn = 1; drawn <= count; ++drawn) {
     if (!Uncover(wallpaper, pieceRect(order->Next()))) return false;
     if (drawn % pacing.piecesPerPause == 0) {
-      if (PauseThenStopRequested(wallpaper, pacing.pauseMs)) return true;
+      const bool shown = pauses.Next();
+      if (shown ? PauseThenStopRequested(wallpaper, pauses.Pace().PauseMs(pacing.pauseMs)) : wallpaper.AbortRequested()) {
+        return true;
+      }
     } else if (pacing.yieldBetween) {
       Sleep(0);
     }
@@ -152,12 +163,20 @@ class DiagonalBlocks {
     return Uncover(wallpaper_, MakeRect(x, y, x + s, y + s));
   }
 
+  // The effect walks `walks` diagonals; under a transition time several go between two pauses.
+  void PlanWalks(long long walks) { pauses_ = PacedSteps(PaceOf(wallpaper_, walks, PausedFrame(kDiagonalPauseMs))); }
+
   // Ends one walk: the pause, then the abort test. True when a stop was requested.
-  bool EndWalk() { return PauseThenStopRequested(wallpaper_, kDiagonalPauseMs); }
+  bool EndWalk() {
+    const bool shown = pauses_.Next();
+    return shown ? PauseThenStopRequested(wallpaper_, pauses_.Pace().PauseMs(kDiagonalPauseMs))
+                 : wallpaper_.AbortRequested();
+  }
 
  private:
   CWallpaper& wallpaper_;
   EffectArea area_;
+  PacedSteps pauses_{EffectPace()};
 };
 
 }  // namespace
@@ -201,9 +220,11 @@ bool CWallpaper::Squares() {
 // is left to the presentation routine.
 bool CWallpaper::Helix() {
   HelixWalker walker(effectWidth, effectHeight);
+  PacedSteps pauses(PaceOf(*this, kHelixCells, PausedFrame(kHelixPauseMs)));
   for (int drawn = 0; drawn < kHelixCells; ++drawn) {
     if (!Uncover(*this, walker.NextCell())) return false;
-    if (PauseThenStopRequested(*this, kHelixPauseMs)) return true;
+    const bool shown = pauses.Next();
+    if (shown ? PauseThenStopRequested(*this, pauses.Pace().PauseMs(kHelixPauseMs)) : AbortRequested()) return true;
   }
   return true;
 }
@@ -212,6 +233,7 @@ bool CWallpaper::Helix() {
 bool CWallpaper::DiagonalTopLeft() {
   DiagonalBlocks blocks(*this);
   const LONG w = blocks.Width(), h = blocks.Height(), s = blocks.Step();
+  blocks.PlanWalks(CountUp(0, w, s) + CountUp(0, h, s));
   for (LONG start = 0; start < w; start += s) {
     for (LONG j = 0; start - j * s >= 0; ++j) {
       if (!blocks.Draw(start - j * s, j * s)) return false;
@@ -232,6 +254,7 @@ bool CWallpaper::DiagonalTopLeft() {
 bool CWallpaper::DiagonalBottomRight() {
   DiagonalBlocks blocks(*this);
   const LONG w = blocks.Width(), h = blocks.Height(), s = blocks.Step();
+  blocks.PlanWalks(CountDown(w - s, 1, s) + CountDown(h - s, 1, s));
   for (LONG start = w - s; start >= 1; start -= s) {
     for (LONG j = 0; start + j * s <= w; ++j) {
       if (!blocks.Draw(start + j * s, h - s - j * s)) return false;
@@ -251,6 +274,7 @@ bool CWallpaper::DiagonalBottomRight() {
 bool CWallpaper::DiagonalTopRight() {
   DiagonalBlocks blocks(*this);
   const LONG w = blocks.Width(), h = blocks.Height(), s = blocks.Step();
+  blocks.PlanWalks(CountDown(w - s, 1, s) + CountUp(0, h - s, s));
   for (LONG start = w - s; start >= 1; start -= s) {
     for (LONG j = 0;; ++j) {
       const LONG x = start + j * s;
@@ -273,6 +297,7 @@ bool CWallpaper::DiagonalTopRight() {
 bool CWallpaper::DiagonalBottomLeft() {
   DiagonalBlocks blocks(*this);
   const LONG w = blocks.Width(), h = blocks.Height(), s = blocks.Step();
+  blocks.PlanWalks(CountUp(0, w, s) + CountDown(h, 1, s));
   for (LONG start = 0; start < w; start += s) {
     for (LONG j = 0; start - j * s >= 0 && start - j * s <= w; ++j) {
       if (!blocks.Draw(start - j * s, h - j * s)) return false;
