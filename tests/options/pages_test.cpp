@@ -230,6 +230,7 @@ TEST_F(SheetTest, TransitionTimeShowsTheSettingAndApplyStoresIt) {
 
 TEST_F(SheetTest, ATransitionTimeOutOfRangeIsRefusedAndKeepsTheSetting) {
   platform::virtual_desktop::ClearMessageBoxRecords();
+  const std::optional<DWORD> stored = StoredDwordOf("Transition Time");
   EXPECT_TRUE(RunSheet([&](CMainOptions& sheet) {
     HWND page = Page(sheet, 1);
     EXPECT_EQ(Text(page, res::kTransitionTimeEdit), "0") << "the design's pace by default";
@@ -238,7 +239,7 @@ TEST_F(SheetTest, ATransitionTimeOutOfRangeIsRefusedAndKeepsTheSetting) {
   }));
   EXPECT_EQ(MessageTexts(), (std::vector<std::string>{"Please enter an integer between 0 and 600."}));
   EXPECT_EQ(settings.transitionTime, 0u);
-  EXPECT_FALSE(StoredDwordOf("Transition Time").has_value());
+  EXPECT_EQ(StoredDwordOf("Transition Time"), stored);
 }
 
 TEST_F(SheetTest, OnlyASelectionChangeOfTheListEnablesApplyAndRequestsADemo) {
