@@ -142,4 +142,24 @@ TEST(TransitionTime, AFasterFogEndsOnTheDesignsLastFrame) {
   }
 }
 
+// The diagonals gathered into spans of a row under a transition time end on the same screen
+// as at the design's pace, the pixels the design leaves out (the line through a corner) included.
+TEST(TransitionTime, FasterDiagonalsEndOnTheDesignsLastScreen) {
+  using Effect = bool (CWallpaper::*)();
+  const Effect diagonals[] = {&CWallpaper::DiagonalTopLeft, &CWallpaper::DiagonalBottomRight,
+                              &CWallpaper::DiagonalTopRight, &CWallpaper::DiagonalBottomLeft};
+  for (const Effect effect : diagonals) {
+    for (int format : {kXrgb32, kUyvy}) {
+      SCOPED_TRACE(format);
+      auto run = [effect, format](DWORD tenths) {
+        EffectScreen screen({41, 31, format, 1, false});
+        SetTransitionTime(screen, tenths);
+        EXPECT_TRUE((screen.Wallpaper().*effect)());
+        return screen.Front();
+      };
+      EXPECT_TRUE(run(1) == run(0));
+    }
+  }
+}
+
 }  // namespace
