@@ -23,16 +23,8 @@
 #include <thread>
 #include <vector>
 
-#include "display/display_device.h"
-#include "display/overlay_surface.h"
-#include "display/picture_surface.h"
-#include "engine/wallpaper.h"
-#include "platform/ddraw/driver_profile.h"
-#include "platform/ddraw/present_backend.h"
+#include "bench_effect_screen.h"
 #include "platform/kernel/kernel.h"
-#include "platform/user/system_params.h"
-#include "platform/virtual/virtual_desktop.h"
-#include "settings/settings.h"
 
 namespace {
 
@@ -80,48 +72,6 @@ double WallMs() {
   return std::chrono::duration<double, std::milli>(Clock::now().time_since_epoch()).count();
 }
 
-// A full-screen display device in XRGB with one back buffer, the old picture on the overlay
-// and a different new picture in the screen buffer.
-class BenchScreen {
- public:
-  explicit BenchScreen(DWORD transitionTime) {
-    platform::desktop::ResetDesktopState();
-    platform::desktop::SetDisplayMode(platform::desktop::DisplayMode{kWidth, kHeight, 32, 60});
-    platform::ddraw::ResetDisplayEmulation();
-    platform::ddraw::DriverProfile profile = platform::ddraw::GetDriverProfile();
-    profile.overlayFormats = platform::ddraw::FormatSet{platform::ddraw::SurfaceFormat::Xrgb8888};
-    profile.maxBackBuffers = 1;
-    platform::ddraw::SetDriverProfile(profile);
-    device_ = std::make_unique<CDisplayDevice>(&surfaces_, kKeyColour);
-    ok_ = device_->Prepare(false);
-    InitializeCriticalSection(&lock_);
-    settings_.transitionTime = transitionTime;
-    wallpaper_ = std::make_unique<CWallpaper>(&placement_, &visible_, nullptr, 6, 128, device_.get(), settings_, &lock_);
-    wallpaper_->transitionState.store(kTransitionRunning);
-    ok_ = ok_ && wallpaper_->overlay && wallpaper_->backBuffer && wallpaper_->screenBuffer;
-    if (ok_) {
-      wallpaper_->overlay->Fill(0x00203040);
-      wallpaper_->screenBuffer->Fill(0x00C0A080);
-    }
-  }
-  ~BenchScreen() {
-    wallpaper_.reset();
-    device_.reset();
-    DeleteCriticalSection(&lock_);
-  }
-  bool Ok() const { return ok_; }
-  CWallpaper& Wallpaper() { return *wallpaper_; }
-
- private:
-  SurfaceSet surfaces_;
-  std::unique_ptr<CDisplayDevice> device_;
-  CSettings settings_;
-  RECT placement_{};
-  RECT visible_{};
-  CRITICAL_SECTION lock_{};
-  std::unique_ptr<CWallpaper> wallpaper_;
-  bool ok_ = false;
-};
 
 struct Measure {
   double cpuMs = 0;
@@ -132,7 +82,7 @@ struct Measure {
 
 // Runs the effect, asking it to stop after `window`.
 Measure RunOnce(const EffectRow& row, DWORD transitionTime, std::chrono::milliseconds window) {
-  BenchScreen screen(transitionTime);
+  bench::EffectScreen screen(kWidth, kHeight, bench::kXrgbFormat, transitionTime);
   if (!screen.Ok()) return {};
   std::mutex lock;
   std::condition_variable done;
