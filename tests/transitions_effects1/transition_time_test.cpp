@@ -65,12 +65,13 @@ TEST(EffectPace, FramesLastWholeRefreshesAndZeroIsTheDesignsPace) {
 }
 
 // A slide of 1920 or 3840 columns, one a frame at the design's pace (32 s or 64 s), lasts
-// 2 s: 120 frames and the final copy, which shows the exact new picture.
+// 2 s: 120 frames and the final copy, which shows the exact new picture. Its length depends on
+// the width alone; a low screen keeps the test light under the sanitizers.
 class SlideInTwoSeconds : public testing::TestWithParam<int> {};
 
 TEST_P(SlideInTwoSeconds, LastsTwoSecondsAndEndsOnTheNewPicture) {
   const int width = GetParam();
-  EffectScreen screen({width, width * 9 / 16, kXrgb32, 1, false, true, false});
+  EffectScreen screen({width, width / 16, kXrgb32, 1, false, true, false});
   SetTransitionTime(screen, kTwoSeconds);
   ASSERT_TRUE(screen.Wallpaper().SlidingFromLeft());
   const int shownFrames = static_cast<int>(screen.Flips().size()) - screen.PrimingFlips();
