@@ -26,6 +26,7 @@ using Weight = std::uint16_t;
 using transitions::CountDown;
 using transitions::CountUp;
 using transitions::EffectPace;
+using transitions::PausedFrame;
 
 constexpr unsigned kFullWeight = 256;
 
@@ -149,8 +150,10 @@ void RunRightFog(BlendPictures& pictures, const LockedPixels& overlay, LONG widt
   }
 }
 
-// The frames of each effect at the design's pace, and how long one lasts: a frame written to
-// the visible overlay is shown at the next refresh.
+// The frames of each effect at the design's pace, and how long one lasts: its pause, at least
+// 1 ms. The overlay stays locked and nothing waits for a refresh, so a frame lasts its drawing
+// time, which is not known beforehand: counting the least keeps an effect at its own pace
+// unless the time set is really shorter.
 EffectPace PaceOfPixelEffect(const CWallpaper& wallpaper, PixelEffect effect, const BlendPictures& pictures,
                              LONG width) {
   long long steps = 0;
@@ -165,7 +168,7 @@ EffectPace PaceOfPixelEffect(const CWallpaper& wallpaper, PixelEffect effect, co
       steps = CountDown(width, -kFogBand + 1, kFogStep);
       break;
   }
-  return effects::PaceOf(wallpaper, steps, effects::FlippedFrame(kFadePauseMs));
+  return effects::PaceOf(wallpaper, steps, PausedFrame(kFadePauseMs));
 }
 
 }  // namespace

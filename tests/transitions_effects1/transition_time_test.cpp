@@ -129,12 +129,13 @@ TEST(TransitionTime, AShorterEffectKeepsItsPaceAndAFasterOneKeepsItsLines) {
 }
 
 // A fog that moves its band further between frames ends on the design's last frame: the band
-// at its last place, the columns behind it new.
+// at its last place, the columns behind it new. Its frames count 1 ms each, so on a screen
+// 2800 wide its 102 frames do not fit into 0.1 s: 6 frames (one a refresh) are shown.
 TEST(TransitionTime, AFasterFogEndsOnTheDesignsLastFrame) {
   for (bool leftFog : {true, false}) {
     SCOPED_TRACE(leftFog ? "LeftFog" : "RightFog");
     auto run = [leftFog](DWORD tenths) {
-      EffectScreen screen({41, 31, kXrgb32, 1, false});
+      EffectScreen screen({2800, 4, kXrgb32, 1, false});
       SetTransitionTime(screen, tenths);
       EXPECT_TRUE(leftFog ? screen.Wallpaper().LeftFog() : screen.Wallpaper().RightFog());
       return screen.Front();
