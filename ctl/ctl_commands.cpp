@@ -49,7 +49,7 @@ const std::map<std::string, ValueKind>& ValueKinds() {
       {kOptions, ValueKind::Number},        {kTransitionCount, ValueKind::Number},
       {kTransitionList, ValueKind::Bytes},  {kAsked, ValueKind::Number},
       {kDisableMe, ValueKind::Number},      {kPictureIndex, ValueKind::Number},
-      {kMoreFormats, ValueKind::Number},
+      {kTransitionTime, ValueKind::Number}, {kMoreFormats, ValueKind::Number},
   };
   return kinds;
 }

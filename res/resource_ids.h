@@ -45,6 +45,9 @@ constexpr int kMoreFormatsBox = 1060;  // beyond the design, below its controls
 constexpr int kTransitionList = 1006;
 constexpr int kSelectAll = 1002;
 constexpr int kClearAll = 1046;
+// Of our own, below the design's controls: how long every transition lasts.
+constexpr int kTransitionTimeEdit = 1060;
+constexpr int kTransitionTimeSpin = 1061;
 
 // About page.
 constexpr int kAboutIcon = 133;
