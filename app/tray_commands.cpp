@@ -23,6 +23,12 @@ std::vector<std::string> HelpCommand() {
   return {platform::shell::DocumentOpener(), folder + "/help/index.html"};
 }
 
+std::string HelpFailureText(const std::string& helpFile) {
+  return "The help pages could not be opened: the desktop's program for opening documents "
+         "(xdg-open) is missing or failed.\n\nOpen this file in a web browser:\n" +
+         helpFile;
+}
+
 void CTrayCommands::OnOptions() {
   if (optionsOpen_) return;
   optionsOpen_ = true;
@@ -37,8 +43,8 @@ void CTrayCommands::OnOptions() {
 }
 
 void CTrayCommands::OnHelp() {
-  PROCESS_INFORMATION started{};
-  if (CreateProcess(HelpCommand(), &started)) CloseHandle(started.hProcess);
+  const std::vector<std::string> command = HelpCommand();
+  platform::shell::OpenDocumentOrExplain(command, HelpFailureText(command.back()));
 }
 
 void CTrayCommands::OnQuit() {
