@@ -111,6 +111,14 @@ std::vector<std::pair<HWND, ControlState>> ReadBuiltControls(HWND dialog) {
   return controls;
 }
 
+// The toolkit destroys a top-level widget at its next idle time, and leaves the last one shown
+// until then (a question with no other window of the program on screen would stay up until
+// the next click): hidden at once.
+void DestroyTopWidget(wxWindow* widget) {
+  widget->Hide();
+  widget->Destroy();
+}
+
 }  // namespace
 
 // Dialogs of other threads change without a word to the GUI thread: while one has widgets,
@@ -129,7 +137,7 @@ DialogViews::DialogViews() = default;
 DialogViews::~DialogViews() {
   otherThreadsTimer_.reset();
   for (auto& [window, view] : views_) {
-    if (view.topDialog) view.widget->Destroy();
+    if (view.topDialog) DestroyTopWidget(view.widget);
   }
 }
 
@@ -388,7 +396,7 @@ void DialogViews::DropDeadViews() {
     if (view.topDialog && !IsWindow(window)) deadTopLevels.push_back(window);
   }
   for (HWND top : deadTopLevels) {
-    views_[top].widget->Destroy();
+    DestroyTopWidget(views_[top].widget);
     std::erase_if(views_, [top](const auto& entry) { return entry.second.topLevel == top; });
   }
   std::erase_if(views_, [](const auto& entry) { return !IsWindow(entry.first); });
@@ -467,6 +475,11 @@ std::vector<std::string> ViewTabTitles(HWND tabControl) {
     for (std::size_t i = 0; i < tabs->GetPageCount(); ++i) titles.push_back(tabs->GetPageText(i).utf8_string());
   }
   return titles;
+}
+
+int ShownToolkitWindows() {
+  return static_cast<int>(std::count_if(wxTopLevelWindows.begin(), wxTopLevelWindows.end(),
+                                        [](const wxWindow* window) { return window->IsShown(); }));
 }
 
 int ViewSelectedTab(HWND tabControl) {

@@ -14,6 +14,7 @@
 #include "options/disable_question_dlg.h"
 #include "options/main_options.h"
 #include "platform/gui/gui_desktop.h"
+#include "platform/kernel/kernel.h"
 #include "platform/user/control_input.h"
 #include "platform/user/controls.h"
 #include "res/program_resources.h"
@@ -161,6 +162,20 @@ TEST_F(GuiTest, OneClickOnNoTakesTheQuestionOffTheScreen) {
     EXPECT_TRUE(PumpUntil([&] { return PixelAt(reader, face) == 0; }, 2000))
         << "the question's face is gone from the screen (the bare root is black)";
   }
+}
+
+// The question's thread ends it while no other window of the program is on screen: its widget
+// leaves the screen with the sync that finds it gone, not at some later idle time of the toolkit.
+TEST_F(GuiTest, AQuestionEndedOnItsThreadLeavesTheScreenAtTheNextSync) {
+  const int shownBefore = platform::gui::ShownToolkitWindows();
+  QuestionOnItsThread question;
+  ASSERT_TRUE(PumpUntil([&] { return question.Window() && platform::gui::ViewShown(question.Window()); }, 5000));
+  EXPECT_EQ(platform::gui::ShownToolkitWindows(), shownBefore + 1);
+  PostMessage(GetDlgItem(question.Window(), kDisableQuestionNo), BM_CLICK, 0, 0);  // as the widget's click does
+  for (int waited = 0; waited < 3000 && !question.Done(); waited += 10) Sleep(10);
+  ASSERT_TRUE(question.Done());
+  platform::gui::SyncViews();
+  EXPECT_EQ(platform::gui::ShownToolkitWindows(), shownBefore);
 }
 
 }  // namespace
