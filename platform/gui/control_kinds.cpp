@@ -33,17 +33,12 @@
 #include "platform/gui/toolkit_size.h"
 #include "platform/gui/view_input.h"
 #include "platform/user/control_input.h"
+#include "platform/user/controls/control.h"
 
 namespace platform::gui {
 namespace {
 
 using platform::user::ControlState;
-
-wxString Text(const std::string& text) { return wxString::FromUTF8(text.c_str()); }
-
-wxRect RectOf(const RECT& place) {
-  return wxRect(place.left, place.top, place.right - place.left, place.bottom - place.top);
-}
 
 bool OfClass(const ControlState& state, const char* className) {
   return strcasecmp(state.className.c_str(), className) == 0;
@@ -308,15 +303,6 @@ wxWindow* MakeTabs(HWND control, const ControlState& state, wxWindow* parent) {
   return tabs;
 }
 
-std::vector<HWND> PagesOf(HWND tabControl) {
-  std::vector<HWND> pages;
-  for (HWND child = FindWindowEx(tabControl, nullptr, nullptr, nullptr); child;
-       child = FindWindowEx(tabControl, child, nullptr, nullptr)) {
-    pages.push_back(child);
-  }
-  return pages;
-}
-
 // Once the tabs have pages: the growth of the dialog, so the tallest page fits below the
 // toolkit's row of tabs.
 void GrowForPages(DialogViews& views, View& view, const std::vector<HWND>& pages, LONG tabsBottom) {
@@ -333,7 +319,7 @@ void GrowForPages(DialogViews& views, View& view, const std::vector<HWND>& pages
 
 void WriteTabs(DialogViews& views, View& view, const ControlState& state) {
   auto* tabs = WidgetOf<wxNotebook>(view);
-  const std::vector<HWND> pages = PagesOf(view.window);
+  const std::vector<HWND> pages = platform::user::ChildrenOf(view.window);
   for (std::size_t i = tabs->GetPageCount(); i < state.items.size() && i < pages.size(); ++i) {
     wxWindow* page = views.Find(pages[i]);
     if (!page) break;

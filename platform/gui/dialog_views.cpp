@@ -23,6 +23,7 @@
 #include "platform/gui/view_input.h"
 #include "platform/kernel/kernel.h"
 #include "platform/user/controls.h"
+#include "platform/user/controls/control.h"
 #include "platform/user/paint.h"
 #include "platform/user/system_params.h"
 #include "platform/user/template_dialogs.h"
@@ -32,12 +33,6 @@ namespace platform::gui {
 namespace {
 
 using platform::user::ControlState;
-
-wxString Text(const std::string& text) { return wxString::FromUTF8(text.c_str()); }
-
-wxRect RectOf(const RECT& place) {
-  return wxRect(place.left, place.top, place.right - place.left, place.bottom - place.top);
-}
 
 // The dialog font: the template's face where the desktop has it, else the desktop's sans
 // serif, at the template's size.
@@ -90,9 +85,7 @@ bool ReadOtherThreadsControl(const View& view, ControlState& state) {
   if (!IsWindow(control)) return false;
   state = view.shown;
   state.style = static_cast<DWORD>(GetWindowLong(control, GWL_STYLE));
-  std::string text(static_cast<std::size_t>(GetWindowTextLength(control)) + 1, '\0');
-  text.resize(static_cast<std::size_t>(GetWindowText(control, text.data(), static_cast<int>(text.size()))));
-  state.text = text;
+  state.text = platform::user::WindowTextOf(control);
   state.visible = IsWindowVisible(control) != FALSE;
   state.enabled = IsWindowEnabled(control) != FALSE;
   GetWindowRect(control, &state.place);
@@ -103,8 +96,7 @@ bool ReadOtherThreadsControl(const View& view, ControlState& state) {
 // The controls of a dialog just built, read on the dialog's own thread.
 std::vector<std::pair<HWND, ControlState>> ReadBuiltControls(HWND dialog) {
   std::vector<std::pair<HWND, ControlState>> controls;
-  for (HWND control = FindWindowEx(dialog, nullptr, nullptr, nullptr); control;
-       control = FindWindowEx(dialog, control, nullptr, nullptr)) {
+  for (HWND control : platform::user::ChildrenOf(dialog)) {
     ControlState state;
     if (platform::user::ReadControlState(control, state)) controls.emplace_back(control, std::move(state));
   }

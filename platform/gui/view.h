@@ -8,7 +8,10 @@
 #include <wx/bitmap.h>
 #include <wx/gdicmn.h>
 
+#include <wx/string.h>
+
 #include <cstdint>
+#include <string>
 
 #include "platform/user/controls.h"
 
@@ -63,5 +66,12 @@ struct ControlKind {
 
 // The kind of a control; null for a window that is no control of a known kind.
 const ControlKind* KindOf(const platform::user::ControlState& state);
+
+inline wxString Text(const std::string& text) { return wxString::FromUTF8(text.c_str()); }
+
+// A place of the platform (left, top, right, bottom) as the toolkit's rectangle.
+inline wxRect RectOf(const RECT& place) {
+  return wxRect(place.left, place.top, place.right - place.left, place.bottom - place.top);
+}
 
 }  // namespace platform::gui
