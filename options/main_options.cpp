@@ -97,6 +97,10 @@ bool CMainOptions::Apply() {
   const std::size_t count = std::min(ticked.size(), states.size());
   std::copy_n(ticked.begin(), count, states.begin());
   settings_.SaveTransitionList(std::span<const bool>(states.data(), count));
+  if (transitionPage_.TransitionTime() != settings_.transitionTime) {
+    settings_.transitionTime = transitionPage_.TransitionTime();
+    CSettings::WriteSettingDword(settings_names::kTransitionTime, settings_.transitionTime);
+  }
   const COptions::Choices page = generalPage_.Read();
   settings_.interval = page.interval;
   if ((page.autoMove != 0) != settings_.autoMove) PostMenuCommand(kToggleAutoMove);
