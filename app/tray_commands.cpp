@@ -21,6 +21,12 @@ std::vector<std::string> HelpCommand() {
   return {platform::shell::DocumentOpener(), HelpStartPage(program)};
 }
 
+std::string HelpFailureText(const std::string& helpFile) {
+  return "The help pages could not be opened: the desktop's program for opening documents "
+         "(xdg-open) is missing or failed.\n\nOpen this file in a web browser:\n" +
+         helpFile;
+}
+
 void CTrayCommands::OnOptions() {
   if (optionsOpen_) return;
   optionsOpen_ = true;
@@ -35,8 +41,8 @@ void CTrayCommands::OnOptions() {
 }
 
 void CTrayCommands::OnHelp() {
-  PROCESS_INFORMATION started{};
-  if (CreateProcess(HelpCommand(), &started)) CloseHandle(started.hProcess);
+  const std::vector<std::string> command = HelpCommand();
+  platform::shell::OpenDocumentOrExplain(command, HelpFailureText(command.back()));
 }
 
 void CTrayCommands::OnQuit() {
