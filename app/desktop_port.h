@@ -3,10 +3,8 @@
 // that each handler can be tried with a recording stand-in.
 #pragma once
 
+#include "app/engine_messages.h"
 #include "platform/wintypes.h"
-
-// The show's state as the handlers see it (same values as the main window's).
-enum class DeskState : LONG { Idle = 0, Changing = 1, AutoMoving = 2, Panning = 3 };
 
 // The engine's five manual-reset events.
 enum class EngineEvent { Change, Move, IntervalCancel, Pan, Idle };
@@ -16,8 +14,8 @@ class CDesktopPort {
   virtual ~CDesktopPort() = default;
 
   // ---- State of the show and the change in progress ----
-  virtual DeskState State() const = 0;
-  virtual void SetState(DeskState state) = 0;
+  virtual ShowState State() const = 0;
+  virtual void SetState(ShowState state) = 0;
   virtual void SetPendingNone() = 0;
   virtual void SetPendingUserActive() = 0;
   // The next WM_ENGINE only restarts a change of the current picture.

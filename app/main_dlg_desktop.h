@@ -25,8 +25,8 @@ class CMainDlg::DesktopPort : public CDesktopPort {
  public:
   explicit DesktopPort(CMainDlg& window) : w_(window), e_(*window.engine_) {}
 
-  DeskState State() const override { return static_cast<DeskState>(w_.state_.load()); }
-  void SetState(DeskState state) override { w_.state_ = static_cast<ShowState>(state); }
+  ShowState State() const override { return w_.state_.load(); }
+  void SetState(ShowState state) override { w_.state_ = state; }
   void SetPendingNone() override { w_.pending_ = PendingChange::None; }
   void SetPendingUserActive() override { w_.pending_ = PendingChange::UserActive; }
   void SetKickPending() override { w_.kickPending_ = true; }

@@ -6,7 +6,7 @@
 #include "engine/picture_sizing.h"
 #include "engine/wallpaper.h"
 #include "engine/wallpaper_section_scope.h"
-#include "platform/desktop/desktop_backend.h"
+#include "platform/desktop/process_desktop.h"
 
 namespace {
 
@@ -191,4 +191,4 @@ void CMainDlg::StartIntervalAfterPause() {
 
 void CMainDlg::StartIntervalThread() { engine_->StartThread(IntervalThread, THREAD_PRIORITY_NORMAL, false); }
 
-void CMainDlg::KeepSnapshot() { platform::desktop::CurrentBackend()->KeepScreenSnapshot(); }
+void CMainDlg::KeepSnapshot() { platform::desktop::ProcessDesktop().KeepScreenSnapshot(); }

@@ -141,7 +141,7 @@ HRESULT DirectDrawObject::QueryInterface(REFIID iid, void** object) {
 ULONG DirectDrawObject::AddRef() { return ++references_; }
 
 ULONG DirectDrawObject::Release() {
-  DisplayAdapter& adapter = DisplayAdapter::Get();
+  DisplayAdapter& adapter = RunningAdapter();
   {
     std::lock_guard guard(adapter.mutex);
     ULONG left = --references_;
@@ -159,7 +159,7 @@ ULONG DirectDrawObject::Release() {
 
 HRESULT DirectDrawObject::SetCooperativeLevel(HWND window, DWORD flags) {
   if (!(flags & DDSCL_NORMAL) || (flags & (DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE))) return DDERR_INVALIDPARAMS;
-  DisplayAdapter& adapter = DisplayAdapter::Get();
+  DisplayAdapter& adapter = RunningAdapter();
   std::lock_guard guard(adapter.mutex);
   window_ = window;
   cooperativeLevel_ = flags;
@@ -172,7 +172,7 @@ HRESULT DirectDrawObject::GetCaps(DDCAPS* driverCaps, DDCAPS* emulationCaps) {
       (emulationCaps && emulationCaps->dwSize != sizeof(DDCAPS))) {
     return DDERR_INVALIDPARAMS;
   }
-  DisplayAdapter& adapter = DisplayAdapter::Get();
+  DisplayAdapter& adapter = RunningAdapter();
   std::lock_guard guard(adapter.mutex);
   if (driverCaps)
     FillCaps(adapter.Profile(), adapter.VideoMemoryUsed(), adapter.ShownOverlay() != nullptr, *driverCaps);
@@ -189,7 +189,7 @@ HRESULT DirectDrawObject::CreateSurface(DDSURFACEDESC2* desc, IDirectDrawSurface
   if (!desc || outer || desc->dwSize != sizeof(DDSURFACEDESC2) || !(desc->dwFlags & DDSD_CAPS)) {
     return DDERR_INVALIDPARAMS;
   }
-  DisplayAdapter& adapter = DisplayAdapter::Get();
+  DisplayAdapter& adapter = RunningAdapter();
   std::lock_guard guard(adapter.mutex);
   if (desc->ddsCaps.dwCaps & DDSCAPS_PRIMARYSURFACE) adapter.SyncWithDesktop();
   SurfaceRequest request;
@@ -227,7 +227,7 @@ HRESULT DirectDrawObject::CreateClipper(DWORD flags, IDirectDrawClipper** clippe
 
 HRESULT DirectDrawObject::GetDisplayMode(DDSURFACEDESC2* desc) {
   if (!desc || desc->dwSize != sizeof(DDSURFACEDESC2)) return DDERR_INVALIDPARAMS;
-  DisplayAdapter& adapter = DisplayAdapter::Get();
+  DisplayAdapter& adapter = RunningAdapter();
   std::lock_guard guard(adapter.mutex);
   adapter.SyncWithDesktop();
   const Screen& screen = *adapter.CurrentScreen();
@@ -247,7 +247,7 @@ HRESULT DirectDrawCreate(GUID* driver, IDirectDraw** directDraw, IUnknown* outer
   if (!directDraw) return DDERR_INVALIDPARAMS;
   *directDraw = nullptr;
   if (driver || outer) return DDERR_INVALIDPARAMS;
-  DisplayAdapter& adapter = DisplayAdapter::Get();
+  DisplayAdapter& adapter = RunningAdapter();
   bool offersVersion7 = false;
   {
     std::lock_guard guard(adapter.mutex);

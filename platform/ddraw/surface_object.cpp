@@ -53,7 +53,7 @@ HRESULT SurfaceObject::QueryInterface(REFIID iid, void** object) {
 ULONG SurfaceObject::AddRef() { return ++references_; }
 
 ULONG SurfaceObject::Release() {
-  DisplayAdapter& adapter = DisplayAdapter::Get();
+  DisplayAdapter& adapter = RunningAdapter();
   ClipperObject* clipper = nullptr;
   {
     std::lock_guard guard(adapter.mutex);
@@ -80,7 +80,7 @@ HRESULT SurfaceObject::BltFast(DWORD x, DWORD y, IDirectDrawSurface7* source, RE
   if (!source) return DDERR_INVALIDPARAMS;
   if (flags & (DDBLTFAST_SRCCOLORKEY | DDBLTFAST_DESTCOLORKEY)) return DDERR_UNSUPPORTED;
   SurfaceObject& from = AsObject(source);
-  DisplayAdapter& adapter = DisplayAdapter::Get();
+  DisplayAdapter& adapter = RunningAdapter();
   std::unique_lock lock(adapter.mutex);
   SurfaceChain& dest = *chain_;
   SurfaceChain& src = *from.chain_;
@@ -111,7 +111,7 @@ HRESULT SurfaceObject::Blt(RECT* destRect, IDirectDrawSurface7* source, RECT* so
     if (HWND window = BoundWindow()) return BltToWindow(window, destRect, *from, sourceRect, flags);
   }
 
-  DisplayAdapter& adapter = DisplayAdapter::Get();
+  DisplayAdapter& adapter = RunningAdapter();
   std::unique_lock lock(adapter.mutex);
   SurfaceChain& dest = *chain_;
   SurfaceChain* src = from ? from->chain_.get() : nullptr;
@@ -174,7 +174,7 @@ HRESULT SurfaceObject::CopyOrStretch(DisplayAdapter& adapter, const RECT& dest, 
 HRESULT SurfaceObject::Flip(IDirectDrawSurface7* target, DWORD flags) {
   if (target) return DDERR_INVALIDPARAMS;
   const int intervals = static_cast<int>((flags >> 24) & 0x0F);
-  DisplayAdapter& adapter = DisplayAdapter::Get();
+  DisplayAdapter& adapter = RunningAdapter();
   std::unique_lock lock(adapter.mutex);
   SurfaceChain& chain = *chain_;
   if (chain.SlotCount() < 2 || slot_ != 0) return DDERR_NOTFLIPPABLE;
@@ -203,7 +203,7 @@ HRESULT SurfaceObject::GetAttachedSurface(DDSCAPS2* caps, IDirectDrawSurface7** 
   if (!caps || !attached) return DDERR_INVALIDPARAMS;
   *attached = nullptr;
   if (!(caps->dwCaps & DDSCAPS_BACKBUFFER)) return DDERR_NOTFOUND;
-  DisplayAdapter& adapter = DisplayAdapter::Get();
+  DisplayAdapter& adapter = RunningAdapter();
   std::lock_guard guard(adapter.mutex);
   SurfaceChain& chain = *chain_;
   if (chain.destroyed) return DDERR_SURFACELOST;
@@ -242,7 +242,7 @@ DWORD SurfaceObject::CapsLocked(const DisplayAdapter& adapter) const {
 
 HRESULT SurfaceObject::GetCaps(DDSCAPS2* caps) {
   if (!caps) return DDERR_INVALIDPARAMS;
-  DisplayAdapter& adapter = DisplayAdapter::Get();
+  DisplayAdapter& adapter = RunningAdapter();
   std::lock_guard guard(adapter.mutex);
   *caps = DDSCAPS2{CapsLocked(adapter), 0, 0, 0};
   return DD_OK;
@@ -256,7 +256,7 @@ HRESULT SurfaceObject::GetPixelFormat(DDPIXELFORMAT* format) {
 
 HRESULT SurfaceObject::GetSurfaceDesc(DDSURFACEDESC2* desc) {
   if (!desc || desc->dwSize != sizeof(DDSURFACEDESC2)) return DDERR_INVALIDPARAMS;
-  DisplayAdapter& adapter = DisplayAdapter::Get();
+  DisplayAdapter& adapter = RunningAdapter();
   std::lock_guard guard(adapter.mutex);
   DescribeSurface(*chain_, CapsLocked(adapter), *desc);
   if (slot_ == 0 && chain_->SlotCount() > 1) {
@@ -270,7 +270,7 @@ HRESULT SurfaceObject::GetSurfaceDesc(DDSURFACEDESC2* desc) {
 
 HRESULT SurfaceObject::Lock(RECT* rect, DDSURFACEDESC2* desc, DWORD flags, HANDLE) {
   if (!desc || desc->dwSize != sizeof(DDSURFACEDESC2)) return DDERR_INVALIDPARAMS;
-  DisplayAdapter& adapter = DisplayAdapter::Get();
+  DisplayAdapter& adapter = RunningAdapter();
   std::unique_lock lock(adapter.mutex);
   SurfaceChain& chain = *chain_;
   if (HRESULT hr = adapter.WaitWhileFlipping(lock, flags & DDLOCK_WAIT, &chain, nullptr); FAILED(hr)) return hr;
@@ -292,7 +292,7 @@ HRESULT SurfaceObject::Lock(RECT* rect, DDSURFACEDESC2* desc, DWORD flags, HANDL
 }
 
 HRESULT SurfaceObject::Unlock(RECT*) {
-  DisplayAdapter& adapter = DisplayAdapter::Get();
+  DisplayAdapter& adapter = RunningAdapter();
   std::lock_guard guard(adapter.mutex);
   SurfaceChain& chain = *chain_;
   AccessState& access = chain.Access(slot_);
@@ -305,13 +305,13 @@ HRESULT SurfaceObject::Unlock(RECT*) {
 // ---- Loss ---------------------------------------------------------------------------------------
 
 HRESULT SurfaceObject::IsLost() {
-  DisplayAdapter& adapter = DisplayAdapter::Get();
+  DisplayAdapter& adapter = RunningAdapter();
   std::lock_guard guard(adapter.mutex);
   return adapter.IsLost(*chain_) ? DDERR_SURFACELOST : DD_OK;
 }
 
 HRESULT SurfaceObject::Restore() {
-  DisplayAdapter& adapter = DisplayAdapter::Get();
+  DisplayAdapter& adapter = RunningAdapter();
   std::lock_guard guard(adapter.mutex);
   SurfaceChain& chain = *chain_;
   if (chain.destroyed) return DDERR_SURFACELOST;
@@ -335,7 +335,7 @@ HRESULT SurfaceObject::Restore() {
 // ---- Clipper and overlay ----------------------------------------------------------------------
 
 HRESULT SurfaceObject::SetClipper(IDirectDrawClipper* clipper) {
-  DisplayAdapter& adapter = DisplayAdapter::Get();
+  DisplayAdapter& adapter = RunningAdapter();
   ClipperObject* previous = nullptr;
   {
     std::lock_guard guard(adapter.mutex);
@@ -354,7 +354,7 @@ HRESULT SurfaceObject::UpdateOverlay(RECT* sourceRect, IDirectDrawSurface7* dest
   const bool keyed = flags & DDOVER_KEYDESTOVERRIDE;
   if ((keyed || (flags & DDOVER_DDFX)) && (!fx || fx->dwSize != sizeof(DDOVERLAYFX))) return DDERR_INVALIDPARAMS;
 
-  DisplayAdapter& adapter = DisplayAdapter::Get();
+  DisplayAdapter& adapter = RunningAdapter();
   std::lock_guard guard(adapter.mutex);
   SurfaceChain& chain = *chain_;
   if (chain.role != SurfaceRole::Overlay || slot_ != 0) return DDERR_NOTAOVERLAYSURFACE;

@@ -10,7 +10,7 @@ namespace desk_test {
 
 class RecordingPort : public CDesktopPort {
  public:
-  DeskState state = DeskState::Idle;
+  ShowState state = ShowState::Idle;
   bool stopFlag = false;
   bool autoMoveRunning = false;
   bool ignoreColourChange = false;
@@ -23,8 +23,8 @@ class RecordingPort : public CDesktopPort {
   DWORD suspendCount = 1;  // the auto-move worker is created suspended
   std::vector<std::string> log;
 
-  DeskState State() const override { return state; }
-  void SetState(DeskState s) override {
+  ShowState State() const override { return state; }
+  void SetState(ShowState s) override {
     state = s;
     log.push_back("state " + std::to_string(static_cast<int>(s)));
   }
