@@ -84,7 +84,7 @@ void CDesktopInput::FitImage() {
       if (port_.ShowMode() > 1) {
         port_.RequestAbort();
         port_.SetKickPending();
-        port_.SetPendingNone();
+        port_.SetPending(PendingChange::None);
       }
       break;
     case ShowState::Idle:
@@ -108,7 +108,7 @@ void CDesktopInput::FullSize() {
     case ShowState::Changing:
       port_.RequestAbort();
       port_.SetKickPending();
-      port_.SetPendingNone();
+      port_.SetPending(PendingChange::None);
       break;
     case ShowState::Idle:
     case ShowState::Panning:
@@ -127,7 +127,7 @@ void CDesktopInput::StartAutoMove() {
   switch (port_.State()) {
     case ShowState::Changing:
       port_.RequestAbort();
-      port_.SetPendingNone();
+      port_.SetPending(PendingChange::None);
       break;
     case ShowState::Idle:
       port_.SetState(ShowState::AutoMoving);
@@ -186,37 +186,13 @@ void CDesktopInput::OnMouse(WPARAM, LPARAM position) {
   port_.SetPanOnce(false);
 }
 
-void CDesktopInput::OnWheel(WPARAM wheel, LPARAM) {
-  port_.TouchActivity();
-  port_.SetPendingUserActive();
-  const int delta = static_cast<short>(HIWORD(wheel));
-  auto stepList = [&] {
-    if (delta == -kWheelNotch) port_.NextPicture();
-    if (delta == kWheelNotch) port_.PreviousPicture();
-  };
-  switch (port_.State()) {
-    case ShowState::AutoMoving:
-      port_.Signal(EngineEvent::IntervalCancel);
-      port_.RequestMoveStop();
-      stepList();
-      break;
-    case ShowState::Changing:
-      port_.EndRunningTransition();
-      port_.Signal(EngineEvent::IntervalCancel);
-      break;
-    case ShowState::Panning:
-      if (settings_.locked) break;
-      port_.SetPanOnce(true);
-      port_.SetState(ShowState::Idle);
-      break;
-    case ShowState::Idle:
-      if (settings_.locked) break;
-      port_.Signal(EngineEvent::IntervalCancel);
-      stepList();
-      port_.SetState(ShowState::Changing);
-      port_.Signal(EngineEvent::Change);
-      break;
-  }
+NotchEffect CDesktopInput::OnWheel(WPARAM wheel, LPARAM) {
+  ShowEvent notch;
+  notch.kind = ShowEvent::Kind::WheelNotch;
+  notch.wheelDelta = static_cast<short>(HIWORD(wheel));
+  ShowDecision decision = DecideShow(SituationOf(port_, settings_), notch);
+  CarryOut(port_, decision.actions);
+  return decision.notch;
 }
 
 void CDesktopInput::OnResize() { port_.ReadWorkArea(); }

@@ -44,11 +44,13 @@ std::string CurrentPicture() {
   return Record().path;
 }
 
-CDesktopSession::CDesktopSession(std::function<std::string()> currentPicture) {
+CDesktopSession::CDesktopSession(std::function<std::string()> currentPicture, NotchAnswerer notch) {
   platform::shell::StartShell();
   listening_ = platform::user::StartMessageListener(
-      [currentPicture = std::move(currentPicture)](const std::string& topic) -> std::optional<std::string> {
+      [currentPicture = std::move(currentPicture),
+       notch = std::move(notch)](const std::string& topic) -> std::optional<std::string> {
         if (topic == "picture" && currentPicture) return currentPicture();
+        if ((topic == "notch next" || topic == "notch previous") && notch) return notch(topic == "notch next");
         if (topic == "desktop") return platform::desktop::ProcessDesktop().Name();
         if (topic == "desktop-status") return DesktopStatusLine();
         return std::nullopt;
