@@ -50,7 +50,7 @@ CDesktopSession::CDesktopSession(std::function<std::string()> currentPicture, No
       [currentPicture = std::move(currentPicture),
        notch = std::move(notch)](const std::string& topic) -> std::optional<std::string> {
         if (topic == "picture" && currentPicture) return currentPicture();
-        if ((topic == "notch next" || topic == "notch previous") && notch) return notch(topic == "notch next");
+        if ((topic == "notch-next" || topic == "notch-previous") && notch) return notch(topic == "notch-next");
         if (topic == "desktop") return platform::desktop::ProcessDesktop().Name();
         if (topic == "desktop-status") return DesktopStatusLine();
         return std::nullopt;

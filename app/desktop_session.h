@@ -1,8 +1,8 @@
 // What the show needs of the desktop from its start to its end: the shell (desktop windows,
 // tray) and the listener that takes other processes' messages and answers their questions
 // about the show ("picture": the path of the picture on screen; "desktop": the desktop it runs on;
-// "desktop-status": that desktop's status lines, separated by tabs; "notch next" and "notch
-// previous": one wheel notch down or up, answered with what it did, see app/notch_requests.h).
+// "desktop-status": that desktop's status lines, separated by tabs; "notch-next" and
+// "notch-previous": one wheel notch down or up, answered with what it did, see app/notch_requests.h).
 #pragma once
 
 #include <functional>

@@ -92,7 +92,7 @@ int Post(const char* message, WPARAM wParam, std::ostream& error) {
 // output. A show that does not know the question gets the wheel message as before.
 int Notch(bool next, std::ostream& out, std::ostream& error) {
   std::string reason;
-  const std::optional<std::string> answer = platform::user::QueryListener(next ? "notch next" : "notch previous", &reason);
+  const std::optional<std::string> answer = platform::user::QueryListener(next ? "notch-next" : "notch-previous", &reason);
   if (!answer) return Post("Quorrel_Wheel", next ? kWheelDown : kWheelUp, error);
   switch (NotchEffectFromWord(*answer).value_or(NotchEffect::Stepped)) {
     case NotchEffect::Locked:
