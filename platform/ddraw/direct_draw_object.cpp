@@ -141,14 +141,21 @@ HRESULT DirectDrawObject::QueryInterface(REFIID iid, void** object) {
 ULONG DirectDrawObject::AddRef() { return ++references_; }
 
 ULONG DirectDrawObject::Release() {
-  DisplayAdapter& adapter = RunningAdapter();
+  // An object let go after its platform process ended (held by a static that goes at exit)
+  // finds no display to take it from: it only goes.
+  DisplayAdapter* adapter = RunningAdapterIfAny();
   {
-    std::lock_guard guard(adapter.mutex);
+    std::unique_lock<std::mutex> guard;
+    if (adapter) guard = std::unique_lock(adapter->mutex);
     ULONG left = --references_;
     if (left != 0) return left;
     // The surfaces made from this object end with it; their objects stay valid but lost.
     for (SurfaceChain* chain : chains_) {
-      adapter.Destroy(*chain);
+      if (adapter) {
+        adapter->Destroy(*chain);
+      } else {
+        chain->destroyed = true;
+      }
       chain->owner = nullptr;
     }
     chains_.clear();

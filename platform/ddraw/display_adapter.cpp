@@ -38,6 +38,8 @@ DisplayAdapter& RunningAdapter() {
   return *adapter;
 }
 
+DisplayAdapter* RunningAdapterIfAny() { return g_running.load(std::memory_order_acquire); }
+
 RunningAdapterBinding::RunningAdapterBinding(DisplayAdapter& adapter) {
   DisplayAdapter* none = nullptr;
   if (!g_running.compare_exchange_strong(none, &adapter, std::memory_order_acq_rel)) {
@@ -475,7 +477,7 @@ void SetPresentBackend(std::shared_ptr<PresentBackend> backend) {
 void SetFrameObserver(FrameObserver* observer) {
   // Taking an observer away after the platform process ended (an observer that outlives it,
   // going at exit) finds nothing to take it from.
-  if (!observer && !g_running.load(std::memory_order_acquire)) return;
+  if (!observer && !RunningAdapterIfAny()) return;
   DisplayAdapter& adapter = RunningAdapter();
   std::lock_guard guard(adapter.mutex);
   adapter.SetObserver(observer);

@@ -141,6 +141,8 @@ class DisplayAdapter {
 // to it). There is none before the platform process is made or after it ends: asking then is a
 // fault of the caller and ends the program with a line on standard error.
 DisplayAdapter& RunningAdapter();
+// The running adapter, or null when no platform process runs (for letting objects go at exit).
+DisplayAdapter* RunningAdapterIfAny();
 
 // Held by the platform process while it lives: binds its adapter as the running one. Only one
 // binding at a time.

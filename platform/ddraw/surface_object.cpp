@@ -53,16 +53,22 @@ HRESULT SurfaceObject::QueryInterface(REFIID iid, void** object) {
 ULONG SurfaceObject::AddRef() { return ++references_; }
 
 ULONG SurfaceObject::Release() {
-  DisplayAdapter& adapter = RunningAdapter();
+  // Let go after its platform process ended (see DirectDrawObject::Release): it only goes.
+  DisplayAdapter* adapter = RunningAdapterIfAny();
   ClipperObject* clipper = nullptr;
   {
-    std::lock_guard guard(adapter.mutex);
+    std::unique_lock<std::mutex> guard;
+    if (adapter) guard = std::unique_lock(adapter->mutex);
     ULONG left = --references_;
     if (left != 0) return left;
     SurfaceChain& chain = *chain_;
     chain.nodes[slot_] = nullptr;
     if (slot_ == 0) {
-      adapter.Destroy(chain);
+      if (adapter) {
+        adapter->Destroy(chain);
+      } else {
+        chain.destroyed = true;
+      }
       clipper = chain.clipper;
       chain.clipper = nullptr;
       if (chain.owner) chain.owner->Forget(chain);

@@ -39,7 +39,6 @@ int main(int argc, char** argv) {
   InstallShowPresenters(transitions::ShowPresenterTable());
   ::testing::InitGoogleTest(&argc, argv);
   int result = RUN_ALL_TESTS();
-  tests::EndPlatform();
   if (home) {
     std::error_code ignored;
     std::filesystem::remove_all(home, ignored);

@@ -6,6 +6,7 @@ namespace tests {
 namespace {
 
 // The test program's main thread only (the entry point and the environments' SetUp/TearDown).
+// Made (empty) before main: it goes at exit after every static made while the tests ran.
 std::optional<platform::process::PlatformProcess> g_platform;
 
 }  // namespace
@@ -14,7 +15,5 @@ platform::process::PlatformProcess& RunPlatformOn(std::shared_ptr<platform::desk
   g_platform.reset();
   return g_platform.emplace(std::move(backend));
 }
-
-void EndPlatform() { g_platform.reset(); }
 
 }  // namespace tests

@@ -12,9 +12,8 @@
 namespace tests {
 
 // Ends the running platform process (if any) and makes one on `backend` (null: the desktop the
-// environment chooses, which test_main makes the virtual desktop).
+// environment chooses, which test_main makes the virtual desktop). The last one ends at exit,
+// after the objects that tests left in statics (a demo's surfaces) have gone.
 platform::process::PlatformProcess& RunPlatformOn(std::shared_ptr<platform::desktop::DesktopBackend> backend);
-// Ends the running platform process (test_main, after the last test).
-void EndPlatform();
 
 }  // namespace tests
