@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks the installation as a user gets it, from an existing build (tools/test.sh's build/):
-#  1. cmake --install into a scratch prefix that is then moved: the programs still find their
-#     libraries, the desktop entry and the user service name the program, and
+#  1. cmake --install into a scratch prefix (with a space in its name) that is then moved: the
+#     programs still find their libraries, the desktop entry and the user service name the
+#     program, and
 #     packaging/uninstall.sh leaves no file behind;
 #  2. cpack -G DEB: lintian finds no error, desktop-file-validate and appstreamcli validate
 #     pass, the bash completion offers the commands and setting names;
@@ -52,29 +53,30 @@ expected_files=(
 
 # ---- 1. cmake --install, moved ---------------------------------------------------------------
 step "cmake --install into a scratch prefix"
-cmake --install "$build" --prefix "$work/prefix" >"$work/install.log"
+cmake --install "$build" --prefix "$work/scratch prefix" >"$work/install.log"
 for file in "${expected_files[@]}" share/man/man1/vellora.1 share/man/man1/vellora-ctl.1 \
             share/systemd/user/vellora.service; do
-  [ -f "$work/prefix/$file" ] || fail "cmake --install: no $file"
+  [ -f "$work/scratch prefix/$file" ] || fail "cmake --install: no $file"
 done
 for size in $(sed -n 's/.*kProgramIconSizes\[\] *= *{\([0-9, ]*\)}.*/\1/p' res/program_resources.h | tr -d ' ' | tr , ' '); do
-  [ -f "$work/prefix/share/icons/hicolor/${size}x${size}/apps/vellora.png" ] || fail "no ${size}x${size} icon"
+  [ -f "$work/scratch prefix/share/icons/hicolor/${size}x${size}/apps/vellora.png" ] || fail "no ${size}x${size} icon"
 done
-grep -qx "Exec=$work/prefix/bin/vellora" "$work/prefix/share/applications/vellora.desktop" \
-  || fail "the desktop entry does not start $work/prefix/bin/vellora"
-grep -qx "ExecStart=$work/prefix/bin/vellora" "$work/prefix/share/systemd/user/vellora.service" \
-  || fail "the user service does not start $work/prefix/bin/vellora"
-mv "$work/prefix" "$work/moved"
+grep -qxF "Exec=\"$work/scratch prefix/bin/vellora\"" "$work/scratch prefix/share/applications/vellora.desktop" \
+  || fail "the desktop entry does not start $work/scratch prefix/bin/vellora"
+desktop-file-validate "$work/scratch prefix/share/applications/vellora.desktop"
+grep -qxF "ExecStart=\"$work/scratch prefix/bin/vellora\"" "$work/scratch prefix/share/systemd/user/vellora.service" \
+  || fail "the user service does not start $work/scratch prefix/bin/vellora"
+mv "$work/scratch prefix" "$work/moved prefix"
 for program in vellora vellora-ctl; do
-  libraries="$(ldd "$work/moved/bin/$program")"
-  grep -q "libvplatform.so => $work/moved/bin/../lib/vellora/libvplatform.so" <<<"$libraries" \
+  libraries="$(ldd "$work/moved prefix/bin/$program")"
+  grep -q "libvplatform.so => $work/moved prefix/bin/../lib/vellora/libvplatform.so" <<<"$libraries" \
     || fail "moved $program does not find its platform library: $libraries"
   ! grep -q "not found" <<<"$libraries" || fail "moved $program misses a library: $libraries"
 done
-grep -q "^Vellora " <<<"$("$work/moved/bin/vellora" --version)" || fail "moved vellora --version"
-grep -q "^Usage: vellora-ctl" <<<"$("$work/moved/bin/vellora-ctl" --help)" || fail "moved vellora-ctl --help"
-bash packaging/uninstall.sh "$work/moved"
-left="$(find "$work/moved" -not -type d)"
+grep -q "^Vellora " <<<"$("$work/moved prefix/bin/vellora" --version)" || fail "moved vellora --version"
+grep -q "^Usage: vellora-ctl" <<<"$("$work/moved prefix/bin/vellora-ctl" --help)" || fail "moved vellora-ctl --help"
+bash packaging/uninstall.sh "$work/moved prefix"
+left="$(find "$work/moved prefix" -not -type d)"
 [ -z "$left" ] || fail "packaging/uninstall.sh left: $left"
 
 # ---- 2. the package --------------------------------------------------------------------------
