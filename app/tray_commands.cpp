@@ -72,7 +72,7 @@ void CTrayCommands::WakeWorkers() {
     if (pauses) Sleep(pause);
   };
   switch (port_.State()) {
-    case DeskState::Changing:
+    case ShowState::Changing:
       port_.RequestAbort();
       setAndPause(EngineEvent::Change, kWorkerPauseMs);
       setAndPause(EngineEvent::Move, kWorkerPauseMs);
@@ -80,14 +80,14 @@ void CTrayCommands::WakeWorkers() {
       setAndPause(EngineEvent::Pan, kWorkerPauseMs);
       ++closeRequests_;
       break;
-    case DeskState::AutoMoving:
+    case ShowState::AutoMoving:
       port_.RequestMoveStop();
       setAndPause(EngineEvent::Move, kWorkerPauseMs);
       setAndPause(EngineEvent::Change, kWorkerPauseMs);
       setAndPause(EngineEvent::Pan, kWorkerPauseMs);
       break;
-    case DeskState::Idle:
-    case DeskState::Panning:
+    case ShowState::Idle:
+    case ShowState::Panning:
       ++closeRequests_;
       port_.SetPanOnce(false);
       setAndPause(EngineEvent::Change, kWorkerPauseMs);
