@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "app/desktop_windows.h"
-#include "platform/desktop/desktop_backend.h"
+#include "platform/desktop/process_desktop.h"
 #include "platform/shell/shell.h"
 #include "platform/user/message_socket.h"
 
@@ -12,7 +12,7 @@ namespace {
 // The desktop's status lines as one answer line: tab-separated, within the answer's limit.
 std::string DesktopStatusLine() {
   constexpr std::size_t kLongest = 480;
-  std::string line = platform::desktop::CurrentBackend()->StatusText();
+  std::string line = platform::desktop::ProcessDesktop().StatusText();
   while (!line.empty() && line.back() == '\n') line.pop_back();
   for (char& c : line) {
     if (c == '\n') c = '\t';
@@ -44,14 +44,16 @@ std::string CurrentPicture() {
   return Record().path;
 }
 
-CDesktopSession::CDesktopSession(std::function<std::string()> currentPicture, std::function<std::string()> notShown) {
+CDesktopSession::CDesktopSession(std::function<std::string()> currentPicture, NotchAnswerer notch,
+                                 std::function<std::string()> notShown) {
   platform::shell::StartShell();
   listening_ = platform::user::StartMessageListener(
-      [currentPicture = std::move(currentPicture),
+      [currentPicture = std::move(currentPicture), notch = std::move(notch),
        notShown = std::move(notShown)](const std::string& topic) -> std::optional<std::string> {
         if (topic == "picture" && currentPicture) return currentPicture();
+        if ((topic == "notch-next" || topic == "notch-previous") && notch) return notch(topic == "notch-next");
         if (topic == "not-shown" && notShown) return notShown();
-        if (topic == "desktop") return platform::desktop::CurrentBackend()->Name();
+        if (topic == "desktop") return platform::desktop::ProcessDesktop().Name();
         if (topic == "desktop-status") return DesktopStatusLine();
         return std::nullopt;
       });
