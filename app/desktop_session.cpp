@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "app/desktop_windows.h"
+#include "app/messages.h"
 #include "platform/desktop/desktop_backend.h"
 #include "platform/shell/shell.h"
 #include "platform/user/message_socket.h"
@@ -46,13 +47,15 @@ std::string CurrentPicture() {
 
 CDesktopSession::CDesktopSession(std::function<std::string()> currentPicture) {
   platform::shell::StartShell();
+  using namespace quorrel_names;
   listening_ = platform::user::StartMessageListener(
-      [currentPicture = std::move(currentPicture)](const std::string& topic) -> std::optional<std::string> {
-        if (topic == "picture" && currentPicture) return currentPicture();
-        if (topic == "desktop") return platform::desktop::CurrentBackend()->Name();
-        if (topic == "desktop-status") return DesktopStatusLine();
-        return std::nullopt;
-      });
+      {{kMenu, kResize, kFocus, kMouse, kWheel, kDesktroy, kTest},
+       [currentPicture = std::move(currentPicture)](const std::string& topic) -> std::optional<std::string> {
+         if (topic == "picture" && currentPicture) return currentPicture();
+         if (topic == "desktop") return platform::desktop::CurrentBackend()->Name();
+         if (topic == "desktop-status") return DesktopStatusLine();
+         return std::nullopt;
+       }});
 }
 
 CDesktopSession::~CDesktopSession() {

@@ -127,6 +127,7 @@ class CSettings {
  private:
   void LoadTransitionList(HKEY key);
   void LoadFolder(HKEY key);
+  static void ReportFolderTooLong(HKEY key);
   void LoadOptions(HKEY key);
   void LoadQuestion(HKEY key);
   void LoadRunAtStartup();
