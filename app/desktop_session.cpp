@@ -47,6 +47,7 @@ std::string CurrentPicture() {
 
 CDesktopSession::CDesktopSession(std::function<std::string()> currentPicture) {
   platform::shell::StartShell();
+  // Other processes may post the seven "Quorrel_" messages and no other.
   using namespace quorrel_names;
   listening_ = platform::user::StartMessageListener(
       {{kMenu, kResize, kFocus, kMouse, kWheel, kDesktroy, kTest},

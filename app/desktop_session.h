@@ -1,6 +1,5 @@
 // What the show needs of the desktop from its start to its end: the shell (desktop windows,
-// tray) and the listener that takes other processes' registered messages (the seven "Quorrel_"
-// ones, no other) and answers their questions
+// tray) and the listener that takes other processes' messages and answers their questions
 // about the show ("picture": the path of the picture on screen; "desktop": the desktop it runs on;
 // "desktop-status": that desktop's status lines, separated by tabs).
 #pragma once

@@ -127,7 +127,6 @@ class CSettings {
  private:
   void LoadTransitionList(HKEY key);
   void LoadFolder(HKEY key);
-  static void ReportFolderTooLong(HKEY key);
   void LoadOptions(HKEY key);
   void LoadQuestion(HKEY key);
   void LoadRunAtStartup();

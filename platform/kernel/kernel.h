@@ -73,7 +73,7 @@ BOOL TryEnterCriticalSection(CRITICAL_SECTION* section);
 void LeaveCriticalSection(CRITICAL_SECTION* section);
 
 // ---- Named mutexes --------------------------------------------------------------------
-// A named mutex is visible to every process of the user's session and vanishes when the handle that
+// A named mutex is visible to every process of the user and vanishes when the handle that
 // created the name is closed or its process ends. Opening an existing name answers a handle
 // with GetLastError() == ERROR_ALREADY_EXISTS.
 HANDLE CreateMutex(void* attributes, BOOL initialOwner, LPCSTR name);

@@ -25,6 +25,8 @@ kernel::UniqueFd SnapshotFolder() {
 
 }  // namespace
 
+// desktop.png into $VELLORA_SNAPSHOT_DIR (made when missing), else into the user's runtime
+// folder when it is a private one, replacing it whole.
 bool VirtualDesktop::KeepScreenSnapshot() {
   const kernel::UniqueFd folder = SnapshotFolder();
   return folder.Valid() && SavePngIn(VisibleScreen(), folder.Get(), kSnapshotName);

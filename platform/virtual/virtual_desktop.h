@@ -32,8 +32,8 @@ class VirtualDesktop final : public desktop::DesktopBackend {
   std::string WallpaperPath() const override;
   void SetWallpaperPath(const std::string& path) override;
   int ShowMessageBox(const desktop::MessageBoxRequest& request) override;
-  // Writes the visible screen as desktop.png into $VELLORA_SNAPSHOT_DIR (made when missing),
-  // else into the user's runtime folder when it is a private one, replacing it whole.
+  // Writes the visible screen as desktop.png into $VELLORA_SNAPSHOT_DIR, else into
+  // $XDG_RUNTIME_DIR/vellora/ (else a private /tmp/vellora-<uid>/), replacing it whole.
   bool KeepScreenSnapshot() override;
 
   // ---- What tests set ----------------------------------------------------------------------
