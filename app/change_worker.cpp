@@ -25,7 +25,11 @@ DWORD ChangeWorker(LPVOID parameter) {
   while (!engine.stopFlag) {
     WaitForSingleObject(engine.changeEvent.Get(), INFINITE);
     std::shared_ptr<CWallpaper> wallpaper = engine.Wallpaper();
-    if (wallpaper && !engine.folderScanned.exchange(true)) wallpaper->ScanFolder(engine.settings.folder);
+    if (wallpaper && !engine.folderScanned.exchange(true)) {
+      wallpaper->ScanFolder(engine.settings.folder);
+    } else if (wallpaper) {
+      wallpaper->RescanIfFolderChanged();  // pictures added or removed since
+    }
     if (engine.stopFlag) break;
     if (!wallpaper) {
       // No wallpaper object (the overlay could not be shown): the show stays dark until the

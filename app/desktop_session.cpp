@@ -45,16 +45,18 @@ std::string CurrentPicture() {
   return Record().path;
 }
 
-CDesktopSession::CDesktopSession(std::function<std::string()> currentPicture, NotchAnswerer notch) {
+CDesktopSession::CDesktopSession(std::function<std::string()> currentPicture, NotchAnswerer notch,
+                                 std::function<std::string()> notShown) {
   platform::shell::StartShell();
   // Other processes may post the seven "Quorrel_" messages and no other.
   using namespace quorrel_names;
   listening_ = platform::user::StartMessageListener(
       {{kMenu, kResize, kFocus, kMouse, kWheel, kDesktroy, kTest},
-       [currentPicture = std::move(currentPicture),
-        notch = std::move(notch)](const std::string& topic) -> std::optional<std::string> {
+       [currentPicture = std::move(currentPicture), notch = std::move(notch),
+        notShown = std::move(notShown)](const std::string& topic) -> std::optional<std::string> {
          if (topic == "picture" && currentPicture) return currentPicture();
          if ((topic == "notch-next" || topic == "notch-previous") && notch) return notch(topic == "notch-next");
+         if (topic == "not-shown" && notShown) return notShown();
          if (topic == "desktop") return platform::desktop::ProcessDesktop().Name();
          if (topic == "desktop-status") return DesktopStatusLine();
          return std::nullopt;

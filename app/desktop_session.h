@@ -2,7 +2,8 @@
 // tray) and the listener that takes other processes' messages and answers their questions
 // about the show ("picture": the path of the picture on screen; "desktop": the desktop it runs on;
 // "desktop-status": that desktop's status lines, separated by tabs; "notch-next" and
-// "notch-previous": one wheel notch down or up, answered with what it did, see app/notch_requests.h).
+// "notch-previous": one wheel notch down or up, answered with what it did, see app/notch_requests.h;
+// "not-shown": which picture files the last scan passed over).
 #pragma once
 
 #include <functional>
@@ -15,10 +16,11 @@ std::string CurrentPicture();
 
 class CDesktopSession {
  public:
-  // `currentPicture` answers the question "picture", `notch` the notches ("next": down), both on
-  // the listener's thread; a null `notch` answers none.
+  // `currentPicture` answers the question "picture", `notch` the notches ("next": down),
+  // `notShown` the question "not-shown", all on the listener's thread; a null `notch` answers none.
   using NotchAnswerer = std::function<std::optional<std::string>(bool next)>;
-  explicit CDesktopSession(std::function<std::string()> currentPicture = CurrentPicture, NotchAnswerer notch = {});
+  explicit CDesktopSession(std::function<std::string()> currentPicture = CurrentPicture, NotchAnswerer notch = {},
+                           std::function<std::string()> notShown = {});
   ~CDesktopSession();
   CDesktopSession(const CDesktopSession&) = delete;
   CDesktopSession& operator=(const CDesktopSession&) = delete;

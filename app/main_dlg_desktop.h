@@ -129,6 +129,10 @@ struct CMainDlg::Desktop {
             [this, &window](bool next) -> std::optional<std::string> {
               const std::optional<NotchEffect> effect = notches.Ask(window.Handle(), next ? kNotchDown : kNotchUp);
               return std::string(effect ? NotchEffectWord(*effect) : kNotchUnanswered);
+            },
+            [&window] {
+              std::shared_ptr<CWallpaper> wallpaper = window.engine_->Wallpaper();
+              return wallpaper ? wallpaper->NotShown() : std::string();
             }),
         port(window),
         input(port, window.settings_, [&window] { window.OnOptions(); }),

@@ -8,6 +8,7 @@
 #include "app/main_app.h"
 #include "app/notch_requests.h"
 #include "settings/settings.h"
+#include "settings/more_formats.h"
 #include "platform/kernel/kernel.h"
 #include "platform/process/desktop_choice.h"
 #include "platform/registry/registry.h"
@@ -49,7 +50,7 @@ const std::map<std::string, ValueKind>& ValueKinds() {
       {kOptions, ValueKind::Number},        {kTransitionCount, ValueKind::Number},
       {kTransitionList, ValueKind::Bytes},  {kAsked, ValueKind::Number},
       {kDisableMe, ValueKind::Number},      {kPictureIndex, ValueKind::Number},
-      {kTransitionTime, ValueKind::Number},
+      {kTransitionTime, ValueKind::Number}, {kMoreFormats, ValueKind::Number},
   };
   return kinds;
 }
@@ -129,6 +130,10 @@ int Status(std::ostream& out, std::ostream& error) {
   std::string reason;
   std::optional<std::string> picture = platform::user::QueryListener("picture", &reason);
   out << "picture: " << (picture ? *picture : "(unknown: " + reason + ")") << "\n";
+  // Picture files the list passed over; no line when there are none.
+  if (std::optional<std::string> notShown = platform::user::QueryListener("not-shown", &reason)) {
+    if (!notShown->empty()) out << "not shown: " << *notShown << "\n";
+  }
   // A show from before the question existed does not answer it: the line is left out.
   if (std::optional<std::string> desktop = platform::user::QueryListener("desktop", &reason)) {
     out << "desktop: " << *desktop << "\n";

@@ -1,13 +1,11 @@
 // A depth-first walk through a folder tree: the files of a folder first, in the order the
-// file system lists them, then each subfolder in that order. Nothing is sorted.
+// platform lists them (by name, letter case ignored), then each subfolder in that order.
 #pragma once
 
-#include <sys/types.h>
-
-#include <set>
 #include <string>
-#include <utility>
 #include <vector>
+
+#include "platform/crt/file_identity.h"
 
 constexpr std::size_t kWalkPathBufferSize = 260;  // a path has at most 259 bytes
 
@@ -26,14 +24,21 @@ class CFolderWalker {
   bool Walk(const char* folder, const char* pattern);
 
  protected:
+  using Identity = platform::files::FileIdentity;
+  using IdentitySet = platform::files::FileIdentitySet;
+
+  // During OnFile: the device and inode of the file (a link's target), or null for a link
+  // that leads nowhere.
+  const Identity* CurrentFileIdentity() const { return currentFile_; }
+
   char rootPath_[kWalkPathBufferSize];
 
  private:
+
   // A subfolder met while the files were visited, entered after them.
   struct Subfolder {
     std::string name;
-    dev_t device;
-    ino_t inode;
+    Identity identity;
   };
 
   bool WalkFolder(std::string& folder, const char* pattern);
@@ -42,8 +47,9 @@ class CFolderWalker {
   bool VisitFiles(std::string& folder, const char* pattern, std::vector<Subfolder>& subfolders);
   bool VisitSubfolders(std::string& folder, const char* pattern, const std::vector<Subfolder>& subfolders);
   // Records a folder as entered; false when it was entered before.
-  bool MarkEntered(dev_t device, ino_t inode);
+  bool MarkEntered(const Identity& folder);
 
-  std::set<std::pair<dev_t, ino_t>> enteredFolders_;
+  IdentitySet enteredFolders_;
+  const Identity* currentFile_ = nullptr;
   int depth_ = 0;
 };

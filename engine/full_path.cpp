@@ -1,8 +1,9 @@
 #include "engine/full_path.h"
 
-#include <unistd.h>
 
 #include <vector>
+
+#include "platform/crt/current_folder.h"
 
 namespace {
 
@@ -28,9 +29,9 @@ std::vector<std::string> FoldSteps(const std::string& path) {
 bool ResolveFullPath(const char* path, std::string& resolved, std::size_t limit) {
   std::string full = path ? path : "";
   if (full.empty() || full.front() != '/') {
-    char current[4096];
-    if (!::getcwd(current, sizeof current)) return false;
-    full = std::string(current) + '/' + full;
+    std::string current;
+    if (!platform::files::CurrentFolder(current)) return false;
+    full = current + '/' + full;
   }
   const bool endsWithSlash = full.back() == '/';
   std::string folded;

@@ -38,7 +38,33 @@ bool EndsWithPictureExtension(std::wstring_view ending) {
   return false;
 }
 
+constexpr std::string_view kMoreFormatsExtensions[] = {".jpeg", ".jpe", ".jfif", ".tiff", ".webp", ".avif",
+                                                     ".heic", ".heif", ".jxl",  ".jp2",  ".svg"};
+
+char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EndsWithIgnoringAsciiCase(std::string_view name, std::string_view lowerEnding) {
+  if (name.size() < lowerEnding.size()) return false;
+  const std::string_view tail = name.substr(name.size() - lowerEnding.size());
+  for (std::size_t i = 0; i < tail.size(); ++i) {
+    if (AsciiLower(tail[i]) != lowerEnding[i]) return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+std::string MoreFormatsExtension(const char* path) {
+  if (!path) return {};
+  const char* slash = std::strrchr(path, '/');
+  const std::string_view name = slash ? slash + 1 : path;
+  for (std::string_view extension : kMoreFormatsExtensions) {
+    if (EndsWithIgnoringAsciiCase(name, extension)) return std::string(extension);
+  }
+  return {};
+}
+
+bool IsMoreFormatsPictureFile(const char* path) { return !MoreFormatsExtension(path).empty(); }
 
 bool IsPictureFile(const char* path) {
   if (!path) return false;

@@ -1,26 +1,34 @@
 #include "engine/picture_list.h"
 
-#include <unistd.h>
-
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "settings/settings.h"
+#include "settings/more_formats.h"
 #include "engine/full_path.h"
 #include "engine/picture_collector.h"
+#include "engine/picture_list_report.h"
 #include "engine/random_order.h"
+#include "platform/crt/current_folder.h"
 
 namespace {
 
 constexpr std::size_t kShortestFolder = 2;
 constexpr std::int32_t kOrderByName = 0;
+// A changed folder is scanned again once it has been quiet this long, or after this long of
+// steady change (a long copy is then taken in steps).
+constexpr auto kQuietBeforeRescan = std::chrono::seconds(1);
+constexpr auto kLongestChangeBeforeRescan = std::chrono::seconds(10);
 
 }  // namespace
 
 CPictureList::CPictureList(const CSettings& settings)
     : pictureSettings_(settings),
       folderCopy_{},
-      currentIndex_(static_cast<std::int32_t>(CSettings::ReadSettingDword(settings_names::kPictureIndex, 0))) {}
+      currentIndex_(static_cast<std::int32_t>(CSettings::ReadSettingDword(settings_names::kPictureIndex, 0))),
+      folderWatch_(kQuietBeforeRescan, kLongestChangeBeforeRescan) {}
 
 CPictureList::~CPictureList() = default;
 
@@ -28,12 +36,24 @@ bool CPictureList::ScanFolder(const char* folder) {
   if (!folder || std::strlen(folder) < kShortestFolder) return false;
   std::string resolved;
   // Room for the slash appended below and the terminator.
-  if (!ResolveFullPath(folder, resolved, kPictureEntrySize - 1) || ::chdir(resolved.c_str()) != 0) return false;
+  if (!ResolveFullPath(folder, resolved, kPictureEntrySize - 1)) return false;
+  return ScanResolvedFolder(folder, resolved);
+}
+
+bool CPictureList::ScanResolvedFolder(const std::string& folder, std::string resolved) {
+  if (!platform::files::EnterFolder(resolved)) return false;
   if (resolved.back() != '/') resolved += '/';
 
-  CPictureCollector collector;
+  CPictureCollector collector(MoreFormatsOn());
   collector.OnFolder(resolved.c_str(), nullptr);
   collector.Walk(resolved.c_str(), "*.*");
+  folderWatch_.WatchFolders(collector.Folders());
+  {
+    std::lock_guard<std::mutex> watched(watchedFolderLock_);
+    watchedFolder_ = WatchedFolder{folder, resolved};
+  }
+
+  ReportNotShown(NotShownLine(collector.NotShown()));
 
   const bool rebuilt = !collector.Paths().Empty();
   CPictureOrder order;
@@ -44,13 +64,48 @@ bool CPictureList::ScanFolder(const char* folder) {
     entries_.Swap(collector.Paths());  // the old paths go with the collector, after the lock
     order_.swap(order);
     std::memset(folderCopy_, 0, sizeof folderCopy_);
-    std::strncpy(folderCopy_, folder, kPictureEntrySize - 1);
+    std::strncpy(folderCopy_, folder.c_str(), kPictureEntrySize - 1);
   }
   // Compared unsigned: a negative index is reset as well.
   if (static_cast<std::uint32_t>(currentIndex_.load(std::memory_order_relaxed)) >= entries_.Count()) {
     currentIndex_.store(0, std::memory_order_relaxed);
   }
   return rebuilt;
+}
+
+void CPictureList::ReportNotShown(std::string line) {
+  if (!line.empty()) std::fprintf(stderr, "vellora: %s\n", line.c_str());
+  std::lock_guard<std::mutex> guard(notShownLock_);
+  notShown_ = std::move(line);
+}
+
+std::string CPictureList::NotShown() const {
+  std::lock_guard<std::mutex> guard(notShownLock_);
+  return notShown_;
+}
+
+bool CPictureList::RescanIfFolderChanged() {
+  if (!folderWatch_.TakeSettledChange(platform::files::FolderWatch::Clock::now())) return false;
+  WatchedFolder watched;
+  {
+    std::lock_guard<std::mutex> guard(watchedFolderLock_);
+    watched = watchedFolder_;
+  }
+  const std::optional<std::string> current = CurrentPicturePath();
+  // The resolved form: a relative folder was taken against the current folder of that scan.
+  ScanResolvedFolder(watched.asPassed, watched.resolved);
+  if (current) MakeCurrent(*current);
+  return true;
+}
+
+void CPictureList::MakeCurrent(const std::string& path) {
+  std::lock_guard<std::mutex> lock(listLock_);
+  for (std::size_t position = 0; position < entries_.Count(); ++position) {
+    if (path == EntryAt(position)) {
+      currentIndex_.store(static_cast<std::int32_t>(position), std::memory_order_relaxed);
+      return;
+    }
+  }
 }
 
 CPictureOrder CPictureList::BuildOrder(std::size_t count) const {

@@ -13,6 +13,7 @@
 
 #include "engine/picture_list_paths.h"
 #include "engine/random_order.h"
+#include "platform/crt/folder_watch.h"
 #include "platform/wintypes.h"
 
 class CSettings;
@@ -37,6 +38,11 @@ class CPictureList {
   virtual std::optional<std::string> NextPicture();
   virtual ~CPictureList();
 
+  // When the folder of the last scan (or a folder below it) changed and has been quiet for a
+  // moment, scans it again, keeping the current picture current when it is still there. A
+  // folder that was empty at the last scan is watched too. True when it scanned.
+  bool RescanIfFolderChanged();
+
   // The step after a picture failed to load: the same as NextPicture.
   void AdvanceAfterFailedLoad();
   // A copy of the path at the current index, taken under the list lock; none when the
@@ -49,6 +55,8 @@ class CPictureList {
   std::size_t PictureCount() const;
   // The folder as passed to the last successful rebuild (empty before one).
   std::string ScannedFolder() const;
+  // What the last scan passed over ("12 files not shown: .webp 12; ..."), empty when nothing.
+  std::string NotShown() const;
   // A copy of every entry, in list order.
   std::vector<std::string> Pictures() const;
 
@@ -62,6 +70,12 @@ class CPictureList {
   // The path at list position `position`, under the list lock.
   const char* EntryAt(std::size_t position) const;
   std::optional<std::string> StepBy(int direction);
+  // Says on standard error what a scan passed over and keeps it for NotShown.
+  void ReportNotShown(std::string line);
+  // ScanFolder after the folder was resolved.
+  bool ScanResolvedFolder(const std::string& folder, std::string resolved);
+  // Makes the entry `path` current when the list holds it.
+  void MakeCurrent(const std::string& path);
 
   const CSettings& pictureSettings_;
   mutable std::mutex listLock_;  // guards the entries and the folder copy
@@ -69,4 +83,13 @@ class CPictureList {
   CPictureListPaths entries_;         // in collection order
   CPictureOrder order_;  // list position -> collection index; empty: the same
   std::atomic<std::int32_t> currentIndex_;
+  platform::files::FolderWatch folderWatch_;  // the folders of the last scan that resolved
+  mutable std::mutex notShownLock_;  // guards notShown_
+  std::string notShown_;
+  struct WatchedFolder {
+    std::string asPassed;
+    std::string resolved;
+  };
+  std::mutex watchedFolderLock_;  // guards watchedFolder_
+  WatchedFolder watchedFolder_;   // the folder of that scan
 };

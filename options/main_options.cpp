@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "settings/settings.h"
+#include "settings/more_formats.h"
 #include "platform/user/controls.h"
 #include "platform/user/resources.h"
 #include "res/resource_ids.h"
@@ -113,12 +114,16 @@ bool CMainOptions::Apply() {
   settings_.options = (settings_.alwaysActive ? kOptionAlwaysActive : 0) | (page.autoMove ? kOptionAutoMove : 0) |
                       (settings_.runAtStartup ? kOptionRunAtStartup : 0) |
                       (settings_.transitionsOn ? kOptionTransitions : 0);
+  const bool moreFormatsChanged = (page.moreFormats != 0) != MoreFormatsOn();
+  if (moreFormatsChanged) StoreMoreFormats(page.moreFormats != 0);
   if (!EqualIgnoringCase(page.folder.c_str(), settings_.folder)) {
     const std::size_t length = std::min(page.folder.size(), sizeof settings_.folder - 1);
     page.folder.copy(settings_.folder, length);
     settings_.folder[length] = '\0';
     host_.ScanFolder(settings_.folder);
     CSettings::WriteSettingString(settings_names::kFolder, settings_.folder);
+  } else if (moreFormatsChanged) {
+    host_.ScanFolder(settings_.folder);  // the same folder, with more or fewer of its files
   }
   CSettings::WriteSettingDword(settings_names::kInterval, static_cast<DWORD>(settings_.interval.Get()));
   CSettings::WriteSettingDword(settings_names::kIntervalUnit, static_cast<DWORD>(settings_.intervalUnit.Get()));

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "settings/settings.h"
+#include "settings/more_formats.h"
 #include "options/main_options.h"
 #include "platform/shell/folder_chooser.h"
 #include "platform/user/controls.h"
@@ -17,6 +18,7 @@ const platform::user::MessageMap<COptions> COptions::kMessageMap = {
     MapCommand(res::kAutoMoveBox, &COptions::OnAutoMoveClicked),
     MapCommand(res::kRunAtStartupBox, &COptions::OnRunAtStartupClicked),
     MapCommand(res::kAlwaysActiveBox, &COptions::OnAlwaysActiveClicked),
+    MapCommand(res::kMoreFormatsBox, &COptions::OnMoreFormatsClicked),
     MapCommand(res::kOrderByName, &COptions::OnOrderClicked),
     MapCommand(res::kOrderRandom, &COptions::OnOrderClicked),
     MapCommand(res::kFitFullSize, &COptions::OnFitClicked),
@@ -47,6 +49,7 @@ BOOL COptions::OnInitDialog() {
   fields_.autoMove = settings_.autoMove ? 1 : 0;
   fields_.runAtStartup = settings_.runAtStartup ? 1 : 0;
   fields_.alwaysActive = settings_.alwaysActive ? 1 : 0;
+  fields_.moreFormats = MoreFormatsOn() ? 1 : 0;
   fields_.intervalUnit = std::clamp(settings_.intervalUnit.Get(), 0, 2);
   fields_.position = settings_.position;
   UpdateData(FALSE);
@@ -71,6 +74,7 @@ void COptions::DoDataExchange(DataExchange& exchange) {
   DDX_CBIndex(exchange, res::kPositionList, fields_.position);
   DDX_CBIndex(exchange, res::kIntervalUnitList, fields_.intervalUnit);
   DDX_Check(exchange, res::kAlwaysActiveBox, fields_.alwaysActive);
+  DDX_Check(exchange, res::kMoreFormatsBox, fields_.moreFormats);
 }
 
 void COptions::EnableApply() {
@@ -96,6 +100,11 @@ void COptions::OnRunAtStartupClicked() {
 void COptions::OnAlwaysActiveClicked() {
   UpdateData(TRUE);
   EnableApplyWhen((fields_.alwaysActive != 0) != settings_.alwaysActive);
+}
+
+void COptions::OnMoreFormatsClicked() {
+  UpdateData(TRUE);
+  EnableApplyWhen((fields_.moreFormats != 0) != MoreFormatsOn());
 }
 
 void COptions::OnOrderClicked() {

@@ -26,6 +26,7 @@ class COptions : public platform::user::Dialog {
     int position = 0;
     int intervalUnit = 0;
     int alwaysActive = 0;
+    int moreFormats = 0;
   };
 
   explicit COptions(CSettings& settings);
@@ -39,6 +40,7 @@ class COptions : public platform::user::Dialog {
   void OnAutoMoveClicked();
   void OnRunAtStartupClicked();
   void OnAlwaysActiveClicked();
+  void OnMoreFormatsClicked();
   void OnOrderClicked();
   void OnFitClicked();
   void OnSelectionChanged() { EnableApply(); }

@@ -60,6 +60,8 @@ constexpr DialogItemTemplate kGeneralPageItems[] = {
     {WC_BUTTON, "Run at Startup", kRunAtStartupBox, 14, 102, 63, 10, kCheck, {}},
     {WC_BUTTON, "Tessary Auto Move", kAutoMoveBox, 83, 102, 103, 10, kCheck, {}},
     {WC_BUTTON, "Always Active", kAlwaysActiveBox, 188, 102, 61, 10, kCheck, {}},
+    // Beyond the design: below its controls, which keep their places.
+    {WC_BUTTON, "More Formats (.jpeg .webp .avif .heic .jxl .jp2 .svg ...)", kMoreFormatsBox, 14, 119, 250, 10, kCheck, {}},
 };
 
 constexpr DialogItemTemplate kTransitionPageItems[] = {

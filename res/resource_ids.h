@@ -39,6 +39,7 @@ constexpr int kFitImage = 1023;
 constexpr int kRunAtStartupBox = 1040;
 constexpr int kAutoMoveBox = 1039;
 constexpr int kAlwaysActiveBox = 1019;
+constexpr int kMoreFormatsBox = 1070;  // beyond the design, below its controls
 
 // Transition page.
 constexpr int kTransitionList = 1006;

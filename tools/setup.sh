@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 PACKAGES=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  libjpeg62-turbo-dev libpng-dev zlib1g-dev libtiff-dev libopenjp2-7-dev libgif-dev libwmf-dev fonts-urw-base35
+  libjpeg62-turbo-dev libpng-dev zlib1g-dev libtiff-dev libopenjp2-7-dev libgif-dev libwmf-dev libwebp-dev fonts-urw-base35
   libjpeg-turbo-progs
   libx11-dev libxext-dev libxrandr-dev libxi-dev libxtst-dev libxfixes-dev
   libwxgtk3.2-dev libgtk-3-dev

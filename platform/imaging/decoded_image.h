@@ -46,10 +46,14 @@ bool DecodeTiff(const std::uint8_t* data, std::size_t size, DecodedImage& out, s
 bool DecodeGif(const std::uint8_t* data, std::size_t size, DecodedImage& out, std::string& error);
 bool DecodeJpeg2000(const std::uint8_t* data, std::size_t size, DecodedImage& out, std::string& error);
 bool DecodeWmf(const std::uint8_t* data, std::size_t size, DecodedImage& out, std::string& error);
+// The first frame of an animation.
+bool DecodeWebp(const std::uint8_t* data, std::size_t size, DecodedImage& out, std::string& error);
 // DecodeWmf's reason when the process that draws the metafile died of a fault.
 inline constexpr const char* kWmfDecoderCrashed = "the metafile decoder crashed";
 
 // A placeable metafile's key, or a standard metafile header (type, size and version).
 bool LooksLikeWmf(const std::uint8_t* data, std::size_t size);
+// "RIFF", a size, "WEBP".
+bool LooksLikeWebp(const std::uint8_t* data, std::size_t size);
 
 }  // namespace platform::imaging

@@ -110,6 +110,7 @@ PictureFormat DetectPictureFormat(const PictureSignature& signature) {
   }
   if (StartsWith(data, size, kMng, sizeof kMng) || StartsWith(data, size, kJng, sizeof kJng)) return PictureFormat::Mng;
   if (StartsWith(data, size, kJbig2, sizeof kJbig2)) return PictureFormat::Jbig;
+  if (LooksLikeWebp(data, size)) return PictureFormat::Webp;
   if (StartsWith(data, size, "BM", 2)) return PictureFormat::Bmp;
   if (StartsWith(data, size, kIco, sizeof kIco)) return PictureFormat::Ico;
   if (LooksLikeWmf(data, size)) return PictureFormat::Wmf;
@@ -134,6 +135,7 @@ DecodeFunction DecoderFor(PictureFormat format) {
     case PictureFormat::Wbmp: return DecodeWbmp;
     case PictureFormat::Jpeg2000: return DecodeJpeg2000;
     case PictureFormat::Wmf: return DecodeWmf;
+    case PictureFormat::Webp: return DecodeWebp;
     case PictureFormat::Unknown:
     case PictureFormat::Mng:
     case PictureFormat::Jbig: return nullptr;
@@ -154,6 +156,7 @@ const char* PictureFormatName(PictureFormat format) {
     case PictureFormat::Wbmp: return "WBMP";
     case PictureFormat::Jpeg2000: return "JPEG 2000";
     case PictureFormat::Wmf: return "WMF";
+    case PictureFormat::Webp: return "WebP";
     case PictureFormat::Mng: return "MNG";
     case PictureFormat::Jbig: return "JBIG";
     case PictureFormat::Unknown: break;

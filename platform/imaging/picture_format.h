@@ -21,6 +21,7 @@ enum class PictureFormat {
   Wbmp,
   Jpeg2000,
   Wmf,
+  Webp,
   Mng,   // recognised, not decoded
   Jbig,  // JBIG2 files; recognised, not decoded
 };

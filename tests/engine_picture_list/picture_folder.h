@@ -1,7 +1,6 @@
 // A scratch folder tree for the picture list tests, removed again at the end of each test.
 #pragma once
 
-#include <dirent.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -40,16 +39,8 @@ class PictureFolder {
   void AddLink(const std::string& relative, const std::string& target) const {
     std::filesystem::create_symlink(target, Path(relative));
   }
-
-  // The names of the plain files of a folder, in the order the file system lists them.
-  std::vector<std::string> ListedFiles(const std::string& relative = "") const {
-    std::vector<std::string> names;
-    DIR* dir = ::opendir(Path(relative).c_str());
-    while (dirent* entry = dir ? ::readdir(dir) : nullptr) {
-      if (entry->d_type == DT_REG) names.emplace_back(entry->d_name);
-    }
-    if (dir) ::closedir(dir);
-    return names;
+  void AddHardLink(const std::string& relative, const std::string& existing) const {
+    std::filesystem::create_hard_link(Path(existing), Path(relative));
   }
 
  private:

@@ -3,13 +3,16 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <numeric>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "settings/settings.h"
+#include "settings/more_formats.h"
 #include "engine/picture_file.h"
 #include "engine/picture_list.h"
 #include "platform/crt/crt.h"
@@ -25,6 +28,7 @@ class PictureListTest : public ::testing::Test {
   void SetUp() override {
     SetStoredPictureIndex(nullptr);
     settings_.order = kByName;
+    ASSERT_TRUE(StoreMoreFormats(false));
   }
   void TearDown() override {
     SetStoredPictureIndex(nullptr);
@@ -47,11 +51,7 @@ TEST_F(PictureListTest, ListsThePicturesOfAFolderBeforeThoseOfItsSubfolders) {
   folder_.AddFile("A.GIF");
   folder_.AddFile("c.txt");
   folder_.AddFile("sub/d.Png");
-  std::vector<std::string> expected;
-  for (const std::string& name : folder_.ListedFiles()) {
-    if (name != "c.txt") expected.push_back(folder_.Path(name));
-  }
-  expected.push_back(folder_.Path("sub/d.Png"));
+  const std::vector<std::string> expected = {folder_.Path("A.GIF"), folder_.Path("b.jpg"), folder_.Path("sub/d.Png")};
 
   CPictureList list(settings_);
   ASSERT_TRUE(list.ScanFolder(folder_.Root().c_str()));
@@ -73,7 +73,10 @@ TEST_F(PictureListTest, ResolvesARelativeFolderButKeepsItAsPassed) {
 
 TEST_F(PictureListTest, RandomOrderFollowsTheGeneratorAndRepeatsAtEveryRebuild) {
   for (int i = 0; i < 40; ++i) folder_.AddFile("p" + std::to_string(i) + ".jpg");
-  const std::vector<std::string> listed = folder_.ListedFiles();
+  // By name: p0, p1, p10 .. p19, p2, p20 ...
+  std::vector<std::string> listed;
+  for (int i = 0; i < 40; ++i) listed.push_back("p" + std::to_string(i) + ".jpg");
+  std::sort(listed.begin(), listed.end());
   // The same selection worked out here: draws of the runtime generator seeded with 26983,
   // each taking the k-th remaining path, k = r * 32769 * m / 2^30.
   std::vector<std::string> left;
@@ -188,25 +191,51 @@ TEST_F(PictureListTest, UnusableFolderChangesNothing) {
   EXPECT_EQ(list.PictureCount(), 0u);
 }
 
-TEST_F(PictureListTest, LinksAreFollowedButEachFolderIsEnteredOnce) {
+// Each folder lists by name with letter case ignored, whatever order the disk keeps: names
+// equal but for case keep the order of their bytes, '_' comes after the letters, and a
+// character beyond ASCII after them all.
+TEST_F(PictureListTest, ByNameListsEachFolderByNameIgnoringCase) {
+  for (const char* name : {"Kay.jpg", "altai.jpg", "IceCold.png", "flow.jpg", "_x.jpg", "Zeta.jpg", "b.JPG", "B.jpg",
+                           "a9.gif", "a10.gif", "\xc3\x85ngstrom.jpg", "sub/Z.jpg", "sub/y.jpg", "Sub2/a.jpg"}) {
+    folder_.AddFile(name);
+  }
+  std::vector<std::string> expected;
+  for (const char* name : {"a10.gif", "a9.gif", "altai.jpg", "B.jpg", "b.JPG", "flow.jpg", "IceCold.png", "Kay.jpg",
+                           "Zeta.jpg", "_x.jpg", "\xc3\x85ngstrom.jpg", "sub/y.jpg", "sub/Z.jpg", "Sub2/a.jpg"}) {
+    expected.push_back(folder_.Path(name));
+  }
+  CPictureList list(settings_);
+  ASSERT_TRUE(list.ScanFolder(folder_.Root().c_str()));
+  EXPECT_EQ(list.Pictures(), expected);
+}
+
+// A picture reached by several names (links to it, hard links) is listed once, under the name
+// met first; links back into the tree end their branch.
+TEST_F(PictureListTest, EachFileAndFolderIsTakenOnceWhateverLeadsToIt) {
   PictureFolder outside;
   outside.AddFile("far.gif");
   outside.AddFile("real.bmp");
   folder_.AddFile("a/x.jpg");
   folder_.AddLink("a/loop", folder_.Root());      // back to the top: the branch ends
   folder_.AddLink("a/self", ".");                 // to itself
+  folder_.AddLink("a/x again.jpg", "x.jpg");      // the same file as a/x.jpg, met before it
   folder_.AddLink("outside", outside.Root());     // a folder elsewhere: walked as usual
-  folder_.AddLink("link.bmp", outside.Path("real.bmp"));
+  folder_.AddLink("link.bmp", outside.Path("real.bmp"));  // met before outside/real.bmp
   folder_.AddLink("dangling.jpg", folder_.Path("missing.jpg"));
+  folder_.AddLink("dangling2.jpg", folder_.Path("missing.jpg"));  // nothing to compare: both kept
+  folder_.AddFile("hard.png");
+  folder_.AddHardLink("hard copy.png", "hard.png");
+  folder_.AddFile("notes.txt");
+  folder_.AddHardLink("notes.tga", "notes.txt");  // a picture name for a file the list did not take
 
   CPictureList list(settings_);
   ASSERT_TRUE(list.ScanFolder(folder_.Root().c_str()));
-  std::vector<std::string> pictures = list.Pictures();
-  std::sort(pictures.begin(), pictures.end());
-  const std::vector<std::string> expected = {folder_.Path("a/x.jpg"), folder_.Path("dangling.jpg"),
-                                             folder_.Path("link.bmp"), folder_.Path("outside/far.gif"),
-                                             folder_.Path("outside/real.bmp")};
-  EXPECT_EQ(pictures, expected);
+  // ' ' sorts before '.': "hard copy.png" before "hard.png", "x again.jpg" before "x.jpg".
+  const std::vector<std::string> expected = {folder_.Path("dangling.jpg"),  folder_.Path("dangling2.jpg"),
+                                             folder_.Path("hard copy.png"), folder_.Path("link.bmp"),
+                                             folder_.Path("notes.tga"),     folder_.Path("a/x again.jpg"),
+                                             folder_.Path("outside/far.gif")};
+  EXPECT_EQ(list.Pictures(), expected);
 }
 
 // Entries live in 260-byte buffers: a path of 259 bytes is listed, one of 260 is not.
@@ -232,7 +261,7 @@ TEST_F(PictureListTest, ManyLongPathsComeBackWhole) {
   const std::string stem(250 - rootLength - 9, 'p');  // then five digits and ".jpg"
   for (int i = 0; i < 4000; ++i) folder_.AddFile(stem + std::to_string(10000 + i) + ".jpg");
   std::vector<std::string> expected;
-  for (const std::string& name : folder_.ListedFiles()) expected.push_back(folder_.Path(name));
+  for (int i = 0; i < 4000; ++i) expected.push_back(folder_.Path(stem + std::to_string(10000 + i) + ".jpg"));
   ASSERT_EQ(expected.size(), 4000u);
   ASSERT_EQ(expected[0].size(), 250u);  // about a megabyte of paths
 
@@ -276,3 +305,78 @@ TEST_F(PictureListTest, ReplacingTheListWhileAnotherThreadReadsIsSafe) {
 }
 
 }  // namespace
+
+namespace {
+
+// Asks the list to rescan until it does (the folder must first be quiet for a moment); false
+// after 20 s.
+bool RescanWhenSettled(CPictureList& list) {
+  for (int i = 0; i < 400; ++i) {
+    if (list.RescanIfFolderChanged()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+}  // namespace
+
+// Pictures added to the folder (or a subfolder) and removed from it come and go at the next
+// rescan, in the usual order, and the picture that was current stays current.
+TEST_F(PictureListTest, AChangedFolderIsScannedAgainKeepingTheCurrentPicture) {
+  folder_.AddFile("b.jpg");
+  folder_.AddFile("d.jpg");
+  folder_.AddFile("sub/e.jpg");
+  CPictureList list(settings_);
+  ASSERT_TRUE(list.ScanFolder(folder_.Root().c_str()));
+  EXPECT_FALSE(list.RescanIfFolderChanged());  // nothing changed
+  list.NextPicture();  // d.jpg
+  ASSERT_EQ(list.CurrentIndex(), 1);
+
+  folder_.AddFile("a.jpg");
+  folder_.AddFile("sub/c.jpg");
+  std::filesystem::remove(folder_.Path("b.jpg"));
+  ASSERT_TRUE(RescanWhenSettled(list));
+  EXPECT_EQ(list.Pictures(), (std::vector<std::string>{folder_.Path("a.jpg"), folder_.Path("d.jpg"),
+                                                       folder_.Path("sub/c.jpg"), folder_.Path("sub/e.jpg")}));
+  EXPECT_EQ(list.CurrentPicturePath(), folder_.Path("d.jpg"));
+  EXPECT_EQ(list.CurrentIndex(), 1);
+}
+
+// A folder without pictures is watched too: pictures copied in later are shown. A relative
+// folder is scanned again where it was first found, though the scan entered it.
+TEST_F(PictureListTest, PicturesAddedToAnEmptyFolderAreTakenUp) {
+  folder_.AddFile("empty/notes.txt");
+  ASSERT_EQ(::chdir(folder_.Root().c_str()), 0);
+  CPictureList list(settings_);
+  EXPECT_FALSE(list.ScanFolder("./empty"));
+  folder_.AddFile("empty/new/first.png");
+  ASSERT_TRUE(RescanWhenSettled(list));
+  EXPECT_EQ(list.Pictures(), std::vector<std::string>{folder_.Path("empty/new/first.png")});
+  EXPECT_EQ(list.ScannedFolder(), "./empty");
+}
+
+// "More Formats" off keeps the design's ten extensions and says what it passed over; on, the
+// files of today's formats join in the same name order (and in the random order with the rest).
+TEST_F(PictureListTest, MoreFormatsAddsTodaysPictureFilesInTheSameOrder) {
+  for (const char* name : {"a.jpg", "b.JPEG", "c.webp", "d.Svg", "e.heic", "f.jp2", "g.tiff", "h.jxl", "i.avif",
+                           "j.heif", "k.jfif", "l.jpe", "m.txt", "n.svgz", "sub/o.WEBP"}) {
+    folder_.AddFile(name);
+  }
+  CPictureList designList(settings_);
+  ASSERT_TRUE(designList.ScanFolder(folder_.Root().c_str()));
+  EXPECT_EQ(designList.Pictures(), std::vector<std::string>{folder_.Path("a.jpg")});
+  EXPECT_EQ(designList.NotShown(),
+            "12 files not shown: .webp 2, .avif 1, .heic 1, .heif 1, .jfif 1, .jp2 1, .jpe 1, .jpeg 1, .jxl 1, .svg 1, "
+            ".tiff 1; set \"More Formats\" to 1 to show them");
+
+  ASSERT_TRUE(StoreMoreFormats(true));
+  CPictureList moreList(settings_);
+  ASSERT_TRUE(moreList.ScanFolder(folder_.Root().c_str()));
+  std::vector<std::string> expected;
+  for (const char* name : {"a.jpg", "b.JPEG", "c.webp", "d.Svg", "e.heic", "f.jp2", "g.tiff", "h.jxl", "i.avif",
+                           "j.heif", "k.jfif", "l.jpe", "sub/o.WEBP"}) {
+    expected.push_back(folder_.Path(name));
+  }
+  EXPECT_EQ(moreList.Pictures(), expected);
+  EXPECT_EQ(moreList.NotShown(), "");
+}

@@ -55,6 +55,7 @@ TEST_F(SheetTest, SwitchClicksEnableApplyOnlyWhenTheyDifferFromTheSetting) {
       {res::kAutoMoveBox, res::kAutoMoveBox, true},
       {res::kRunAtStartupBox, res::kRunAtStartupBox, true},
       {res::kAlwaysActiveBox, res::kAlwaysActiveBox, true},
+      {res::kMoreFormatsBox, res::kMoreFormatsBox, true},
       {res::kOrderByName, res::kOrderRandom, false},  // By Name is the setting already
       {res::kFitFullSize, res::kFitImage, false},
       {res::kOrderRandom, res::kOrderByName, true},

@@ -150,6 +150,27 @@ TEST_F(SheetTest, FolderIsRescannedAndStoredOnlyWhenItDiffersBeyondLetterCase) {
   EXPECT_EQ(StoredText("Path of Wallpaper"), "/pictures/Summer");
 }
 
+// "More Formats" is stored only when it changes, and the same folder is scanned again with it;
+// the box sits below the design's controls.
+TEST_F(SheetTest, MoreFormatsIsStoredAndRescansTheFolderWhenItChanges) {
+  DeleteStored(HKEY_CURRENT_USER, kSettingsKey, "More Formats");
+  EXPECT_TRUE(RunSheet([&](CMainOptions& sheet) {
+    HWND page = Page(sheet, 0);
+    RECT box{}, alwaysActive{};
+    GetWindowRect(GetDlgItem(page, res::kMoreFormatsBox), &box);
+    GetWindowRect(GetDlgItem(page, res::kAlwaysActiveBox), &alwaysActive);
+    EXPECT_GE(box.top, alwaysActive.bottom);
+    sheet.Apply();
+    EXPECT_TRUE(host.scanned.empty());
+    EXPECT_FALSE(StoredDwordOf("More Formats").has_value());
+    ClickButton(page, res::kMoreFormatsBox);
+    ClickButton(sheet.Handle(), res::kSheetOk);
+  }));
+  EXPECT_EQ(StoredDwordOf("More Formats"), 1u);
+  EXPECT_EQ(host.scanned, (std::vector<std::string>{settings.folder}));
+  DeleteStored(HKEY_CURRENT_USER, kSettingsKey, "More Formats");
+}
+
 TEST_F(SheetTest, QuitWhileOpenClosesTheSheetAsCancel) {
   StoreDword("Interval", 99);
   EXPECT_TRUE(RunSheet([&](CMainOptions& sheet) {
