@@ -191,8 +191,14 @@ void DesktopEvents::Handle(XEvent& event) {
       break;
     case MapNotify:
     case UnmapNotify:
-    case DestroyNotify:
       CheckDesktopWindow();
+      break;
+    case DestroyNotify:
+      // Ending a wallpaper's holder (the setters' hand-over) destroys its witness: what the
+      // root names now is looked at again, whoever owns that number now.
+      sink_.WindowDestroyed(event.xdestroywindow.window);
+      CheckDesktopWindow();
+      CheckWallpaper();
       break;
     default:
       break;
@@ -244,7 +250,7 @@ bool DesktopEvents::PointerOverBareDesktop(POINT& at) {
 
 void DesktopEvents::HandleProperty(const XPropertyEvent& event) {
   if (event.atom == rootPixmapAtom_) {
-    CheckWallpaper();
+    CheckWallpaper(options_.takeOwnRootChange && !options_.takeOwnRootChange());
   } else if (event.atom == workAreaAtom_ || event.atom == currentDesktopAtom_) {
     CheckWorkArea();
   } else if (event.atom == activeWindowAtom_) {
@@ -307,9 +313,9 @@ Pixmap DesktopEvents::ReadPublishedPixmap() {
   return published;
 }
 
-void DesktopEvents::CheckWallpaper() {
+void DesktopEvents::CheckWallpaper(bool changedByOther) {
   auto isForeign = [&](Pixmap pixmap) {
-    return pixmap != None && !(options_.isOurPixmap && options_.isOurPixmap(pixmap));
+    return pixmap != None && (changedByOther || !(options_.isOurPixmap && options_.isOurPixmap(pixmap)));
   };
   Pixmap published = ReadPublishedPixmap();
   // Our presenter may have been replacing its pixmap while we read: once it says the pixmap is
