@@ -171,7 +171,8 @@ int RootPixmap::FreeEarlierShows() {
 
 void RootPixmap::FreeHeldExcept(Pixmap keep) {
   Display* display = connection_.display();
-  const Pixmap noted = ReadPixmapProperty(ownPixmapAtom_);
+  // The note is ours once we have published: it then names a pixmap of ours.
+  const Pixmap noted = publishedOnce_ ? ReadPixmapProperty(ownPixmapAtom_) : None;
   if (noted != None && noted != keep) XDeleteProperty(display, connection_.root(), ownPixmapAtom_);
   std::vector<HeldPixmap> held;
   held.swap(held_);

@@ -3,10 +3,34 @@
 #include <X11/Xatom.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 namespace platform::x11 {
 namespace {
 
 constexpr const char* kPidProperty = "_VELLORA_SHOW_PID";
+constexpr const char* kSessionProperty = "_VELLORA_SHOW_SESSION";
+
+std::string OwnSession() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  return std::to_string(::getuid()) + ":" + (runtime ? runtime : "");
+}
+
+std::string OwnerSession(XConnection& connection, Window owner) {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, remaining = 0;
+  unsigned char* data = nullptr;
+  std::string session;
+  if (XGetWindowProperty(connection.display(), owner, connection.Intern(kSessionProperty), 0, 1024, False, XA_STRING,
+                         &type, &format, &count, &remaining, &data) == Success &&
+      type == XA_STRING && format == 8 && data) {
+    session.assign(reinterpret_cast<const char*>(data), count);
+  }
+  if (data) XFree(data);
+  connection.SyncWithoutErrors();
+  return session;
+}
 
 Atom SelectionOf(XConnection& connection) {
   return connection.Intern(("_VELLORA_SHOW_S" + std::to_string(connection.screen())).c_str());
@@ -39,7 +63,9 @@ ShowClaim::Outcome ShowClaim::Take(const std::string& displayName) {
   const Window current = XGetSelectionOwner(display, selection);
   if (current != None) {
     const pid_t holder = OwnerProcess(*connection, current);
-    if (holder == ::getpid()) return Outcome{std::make_unique<ShowClaim>(nullptr, None), 0, false};
+    if (holder == ::getpid() || OwnerSession(*connection, current) == OwnSession()) {
+      return Outcome{std::make_unique<ShowClaim>(nullptr, None), 0, false};
+    }
     // An owner that names no process is not a show's claim being made: it is refused as well.
     return Outcome{nullptr, holder, true};
   }
@@ -50,6 +76,9 @@ ShowClaim::Outcome ShowClaim::Take(const std::string& displayName) {
   const unsigned long pid = static_cast<unsigned long>(::getpid());
   XChangeProperty(display, owner, connection->Intern(kPidProperty), XA_CARDINAL, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(&pid), 1);
+  const std::string session = OwnSession();
+  XChangeProperty(display, owner, connection->Intern(kSessionProperty), XA_STRING, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(session.data()), static_cast<int>(session.size()));
   XSetSelectionOwner(display, selection, owner, CurrentTime);
   // Two shows starting at once: the one the server names last holds it; the other is refused.
   const Window now = XGetSelectionOwner(display, selection);

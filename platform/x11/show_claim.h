@@ -1,7 +1,9 @@
 // One show per X display: the running show owns the selection `_VELLORA_SHOW_S<screen>` through
 // a window of a connection it keeps open for its life; the window names the show's process
-// (`_VELLORA_SHOW_PID`). A show that finds the selection owned by another process is refused;
-// the selection goes with the owner's connection, so a killed show never blocks the next.
+// (`_VELLORA_SHOW_PID`) and its session (`_VELLORA_SHOW_SESSION`: the user and the runtime
+// folder). A show of another session that finds the selection owned is refused; one of the
+// same session is let through, to end as a second copy of a session always has. The selection
+// goes with the owner's connection, so a killed show never blocks the next.
 #pragma once
 
 #include <sys/types.h>
@@ -20,13 +22,16 @@ class ShowClaim {
     pid_t otherShow = 0;               // the process of the show that holds the display, when refused
     bool refused = false;
   };
-  // Takes the display for this process; another desktop of this process on the same display
-  // shares the claim (it is granted, holding nothing).
+  // Takes the display for this process; another desktop of this process or of its session on
+  // the same display is granted, holding nothing.
   static Outcome Take(const std::string& displayName);
   ShowClaim(std::unique_ptr<XConnection> connection, Window owner);
   ~ShowClaim();
   ShowClaim(const ShowClaim&) = delete;
   ShowClaim& operator=(const ShowClaim&) = delete;
+  // False for a desktop let through beside the show that holds the display: it leaves the
+  // root and the server as it found them.
+  bool Holds() const { return connection_ != nullptr; }
 
  private:
   std::unique_ptr<XConnection> connection_;  // null for a shared claim

@@ -62,7 +62,7 @@ std::shared_ptr<X11Desktop> X11Desktop::Open(const std::string& displayName, boo
   const COLORREF startColour = DesktopColourAtStart(*probe);
   // A show that was killed left its pixmaps retained in the server: this show holds the
   // display now, so whatever another show of ours made (and does not stay published) is theirs.
-  presenter->FreeEarlierShows();
+  if (claim.claim->Holds()) presenter->FreeEarlierShows();
   return std::make_shared<X11Desktop>(displayName, std::move(presenter), startColour, std::move(claim.claim));
 }
 
@@ -80,8 +80,11 @@ X11Desktop::~X11Desktop() { Close(); }
 void X11Desktop::Close() {
   if (events_) events_->Stop();
   // The desktop gets back its colour as the program leaves it (the user's, once the show has
-  // given it back).
-  presenter_->LeaveWithColour(ToXrgb(BackgroundColour()));
+  // given it back). A desktop let through beside the show that holds the display (a second
+  // copy of its session, on its way out) leaves the root alone unless it showed something.
+  if (!claim_ || claim_->Holds() || presenter_->PublishedPixmap() != None) {
+    presenter_->LeaveWithColour(ToXrgb(BackgroundColour()));
+  }
   presenter_->Close();
 }
 
