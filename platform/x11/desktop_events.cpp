@@ -222,7 +222,9 @@ void DesktopEvents::HandleRawEvent(XEvent& event) {
     case XI_RawKeyPress: {
       const KeySym keysym = XkbKeycodeToKeysym(display, static_cast<KeyCode>(raw->detail), 0, 0);
       const UINT key = VirtualKeyOf(keysym);
-      if (key != 0 && PointerOverBareDesktop(at)) sink_.KeyPressed(key, at);
+      // Keys typed into another program are its own: they count only while the bare desktop
+      // has the keyboard (the wheel counts whatever has it).
+      if (key != 0 && PointerOverBareDesktop(at) && DesktopHasKeyboardFocus(*connection_)) sink_.KeyPressed(key, at);
       break;
     }
     default:
