@@ -2,7 +2,9 @@
 #include <signal.h>
 
 #include <clocale>
+#include <iostream>
 
+#include "app/command_line.h"
 #include "app/main_app.h"
 #include "engine/show_presenters.h"
 #include "platform/gui/gui_desktop.h"
@@ -12,7 +14,8 @@
 #include "res/program_resources.h"
 #include "transitions/presenters.h"
 
-int main() {
+int main(int argc, char** argv) {
+  if (std::optional<int> status = AnswerCommandLine({argv + 1, argv + argc}, std::cout, std::cerr)) return *status;
   std::setlocale(LC_ALL, "");  // picture names are read in the user's own encoding
   // Interrupt, termination and hang-up become Quit on the main window's signal thread. They are
   // blocked before any thread exists, so that every thread the platform and the toolkit start

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "app/help_pages.h"
 #include "hooklib/zindel.h"
 #include "platform/kernel/kernel.h"
 #include "platform/shell/shell.h"
@@ -15,12 +16,9 @@ std::atomic<bool> g_quitWithoutPauses{false};
 void QuitWithoutPausesNext() { g_quitWithoutPauses = true; }
 
 std::vector<std::string> HelpCommand() {
-  char program[MAX_PATH] = {};
+  char program[4096] = {};  // an installation's prefix may be deeper than MAX_PATH allows
   GetModuleFileName(nullptr, program, sizeof(program));
-  std::string path(program);
-  std::size_t slash = path.rfind('/');
-  std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash);
-  return {platform::shell::DocumentOpener(), folder + "/help/index.html"};
+  return {platform::shell::DocumentOpener(), HelpStartPage(program)};
 }
 
 void CTrayCommands::OnOptions() {

@@ -50,6 +50,6 @@ class CTrayCommands {
 // ends within a second. From any thread.
 void QuitWithoutPausesNext();
 
-// The help viewer's argument vector: the desktop's opener and the help pages' start page in
-// the "help" folder beside the program file.
+// The help viewer's argument vector: the desktop's opener and the help pages' start page,
+// beside the program file or in the installation's shared data (app/help_pages.h).
 std::vector<std::string> HelpCommand();

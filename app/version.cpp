@@ -1,4 +1,5 @@
 #include "app/version.h"
 namespace vellora {
-const char* VersionText() { return "Vellora 0.1"; }
+// VELLORA_VERSION is the project's version, from the build.
+const char* VersionText() { return "Vellora " VELLORA_VERSION; }
 }  // namespace vellora

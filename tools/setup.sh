@@ -13,6 +13,7 @@ PACKAGES=(
   libwxgtk3.2-dev libgtk-3-dev
   xvfb x11-xserver-utils trayer imagemagick picom
   xwallpaper feh hsetroot nitrogen
+  dpkg-dev file
 )
 
 missing=()
