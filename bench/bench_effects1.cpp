@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_effect_screen.h"
 #include "settings/settings.h"
 #include "display/display_device.h"
 #include "display/overlay_surface.h"
@@ -105,47 +106,6 @@ class CopyCounter final : public platform::ddraw::FrameObserver {
   long overlayWrites = 0;
 };
 
-// A full-screen display device in XRGB with one back buffer, the old picture on the overlay
-// and a different new picture in the screen buffer.
-class BenchScreen {
- public:
-  BenchScreen() {
-    platform::desktop::ResetDesktopState();
-    platform::desktop::SetDisplayMode(platform::desktop::DisplayMode{kWidth, kHeight, 32, 60});
-    platform::ddraw::ResetDisplayEmulation();
-    platform::ddraw::DriverProfile profile = platform::ddraw::GetDriverProfile();
-    profile.overlayFormats = platform::ddraw::FormatSet{platform::ddraw::SurfaceFormat::Xrgb8888};
-    profile.maxBackBuffers = 1;
-    platform::ddraw::SetDriverProfile(profile);
-    device_ = std::make_unique<CDisplayDevice>(&surfaces_, kKeyColour);
-    ok_ = device_->Prepare(false);
-    InitializeCriticalSection(&lock_);
-    wallpaper_ = std::make_unique<CWallpaper>(&placement_, &visible_, nullptr, 6, 128, device_.get(), settings_, &lock_);
-    wallpaper_->transitionState.store(kTransitionRunning);
-    ok_ = ok_ && wallpaper_->overlay && wallpaper_->backBuffer && wallpaper_->screenBuffer;
-    if (ok_) {
-      wallpaper_->overlay->Fill(0x00203040);
-      wallpaper_->screenBuffer->Fill(0x00C0A080);
-    }
-  }
-  ~BenchScreen() {
-    wallpaper_.reset();
-    device_.reset();
-    DeleteCriticalSection(&lock_);
-  }
-  bool Ok() const { return ok_; }
-  CWallpaper& Wallpaper() { return *wallpaper_; }
-
- private:
-  SurfaceSet surfaces_;
-  std::unique_ptr<CDisplayDevice> device_;
-  CSettings settings_;
-  RECT placement_{};
-  RECT visible_{};
-  CRITICAL_SECTION lock_{};
-  std::unique_ptr<CWallpaper> wallpaper_;
-  bool ok_ = false;
-};
 
 // One frame of 1920 x 1080 x 4 bytes copied with memcpy: between the same two buffers (from
 // cache, as far as it holds them) and through a ring of buffers larger than any cache.
@@ -187,7 +147,7 @@ int main(int argc, char** argv) {
   std::vector<std::pair<const EffectRow*, double>> diagonalCosts;
   for (const EffectRow& row : kEffects) {
     if (!filter.empty() && std::string(row.name).find(filter) == std::string::npos) continue;
-    BenchScreen screen;
+    bench::EffectScreen screen(kWidth, kHeight);
     if (!screen.Ok()) {
       std::printf("%-21s the screen could not be prepared\n", row.name);
       return 1;

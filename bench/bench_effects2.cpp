@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_effect_screen.h"
 #include "settings/settings.h"
 #include "display/display_device.h"
 #include "display/overlay_surface.h"
@@ -94,49 +95,6 @@ const EffectRow kEffects[] = {
     {"ZoomIn", &CWallpaper::ZoomIn, (W / 2 - 1 + 3) / 4, 1},
     {"LeftFog", &CWallpaper::LeftFog, kFogFrames, 0},
     {"RightFog", &CWallpaper::RightFog, kFogFrames, 0},
-};
-
-// A full-screen display device with one back buffer in the given overlay format, a uniform old
-// picture on the overlay and another in the screen buffer.
-class BenchScreen {
- public:
-  explicit BenchScreen(int formatIndex) {
-    platform::desktop::ResetDesktopState();
-    platform::desktop::SetDisplayMode(platform::desktop::DisplayMode{kWidth, kHeight, 32, 60});
-    platform::ddraw::ResetDisplayEmulation();
-    platform::ddraw::DriverProfile profile = platform::ddraw::GetDriverProfile();
-    profile.overlayFormats = platform::ddraw::FormatSet{static_cast<platform::ddraw::SurfaceFormat>(formatIndex)};
-    profile.maxBackBuffers = 1;
-    platform::ddraw::SetDriverProfile(profile);
-    device_ = std::make_unique<CDisplayDevice>(&surfaces_, kKeyColour);
-    ok_ = device_->Prepare(false);
-    InitializeCriticalSection(&lock_);
-    wallpaper_ =
-        std::make_unique<CWallpaper>(&placement_, &visible_, nullptr, 6, 128, device_.get(), settings_, &lock_);
-    wallpaper_->transitionState.store(kTransitionRunning);
-    ok_ = ok_ && wallpaper_->overlay && wallpaper_->backBuffer && wallpaper_->screenBuffer;
-    if (ok_) {
-      wallpaper_->overlay->Fill(0x00203040);
-      wallpaper_->screenBuffer->Fill(0x00C0A080);
-    }
-  }
-  ~BenchScreen() {
-    wallpaper_.reset();
-    device_.reset();
-    DeleteCriticalSection(&lock_);
-  }
-  bool Ok() const { return ok_; }
-  CWallpaper& Wallpaper() { return *wallpaper_; }
-
- private:
-  SurfaceSet surfaces_;
-  std::unique_ptr<CDisplayDevice> device_;
-  CSettings settings_;
-  RECT placement_{};
-  RECT visible_{};
-  CRITICAL_SECTION lock_{};
-  std::unique_ptr<CWallpaper> wallpaper_;
-  bool ok_ = false;
 };
 
 // ---- References ---------------------------------------------------------------------------------
@@ -242,7 +200,7 @@ struct EffectCost {
 };
 
 EffectCost RunEffect(const EffectRow& row) {
-  BenchScreen screen(kXrgb);
+  bench::EffectScreen screen(kWidth, kHeight, kXrgb);
   if (!screen.Ok()) return {false, 0.0};
   const double start = ThreadCpuMs();
   const bool result = (screen.Wallpaper().*row.effect)();
@@ -255,7 +213,7 @@ std::vector<double> TimePixelFrames(PixelEffect effect, int formatIndex) {
   constexpr int kRuns = 3;
   std::vector<double> best;
   for (int run = 0; run < kRuns; ++run) {
-    BenchScreen screen(formatIndex);
+    bench::EffectScreen screen(kWidth, kHeight, formatIndex);
     if (!screen.Ok()) return {};
     std::vector<double> ends;
     transitions::fades::RunPixelEffect(screen.Wallpaper(), effect, [&ends](int) {

@@ -48,6 +48,7 @@ const std::map<std::string, ValueKind>& ValueKinds() {
       {kOptions, ValueKind::Number},        {kTransitionCount, ValueKind::Number},
       {kTransitionList, ValueKind::Bytes},  {kAsked, ValueKind::Number},
       {kDisableMe, ValueKind::Number},      {kPictureIndex, ValueKind::Number},
+      {kTransitionTime, ValueKind::Number},
   };
   return kinds;
 }

@@ -38,21 +38,32 @@ bool ConvertToYuv(CPictureSurface& surface, HDC memory, const RECT& drawn, COLOR
   return true;
 }
 
-// Where DrawPicture of the surface puts the picture.
-RECT DrawnRectangle(CPictureSurface& surface, CxImage& picture) {
-  const PicturePlacement place = FitPicture(picture.GetWidth(), picture.GetHeight(), surface.Width(), surface.Height());
-  return RECT{place.x, place.y, place.x + place.width, place.y + place.height};
-}
+// How the picture goes into the surface: fitted and centred by the surface's DrawPicture, or
+// scaled to a rectangle given.
+struct PictureDrawing {
+  const RECT* drawTo = nullptr;
 
-bool PutYuvPicture(CPictureSurface& surface, CxImage& picture, DWORD fillColour) {
+  // Where the picture lands on the surface.
+  RECT Drawn(CPictureSurface& surface, CxImage& picture) const {
+    if (drawTo) return *drawTo;
+    const PicturePlacement place =
+        FitPicture(picture.GetWidth(), picture.GetHeight(), surface.Width(), surface.Height());
+    return RECT{place.x, place.y, place.x + place.width, place.y + place.height};
+  }
+  bool Draw(CPictureSurface& surface, CxImage& picture, HDC dc) const {
+    return drawTo ? picture.Stretch(dc, *drawTo) : surface.DrawPicture(picture, dc);
+  }
+};
+
+bool PutYuvPicture(CPictureSurface& surface, CxImage& picture, DWORD fillColour, const PictureDrawing& drawing) {
   HDC screen = ::GetDC(nullptr);
   if (!screen) return false;
   HDC memory = CreateCompatibleDC(screen);
   HBITMAP bitmap = memory ? CreateCompatibleBitmap(screen, surface.Width(), surface.Height()) : nullptr;
   HGDIOBJ previous = bitmap ? SelectObject(memory, bitmap) : nullptr;
   ::ReleaseDC(nullptr, screen);
-  const RECT drawn = DrawnRectangle(surface, picture);
-  bool done = previous && surface.DrawPicture(picture, memory) &&
+  const RECT drawn = drawing.Drawn(surface, picture);
+  bool done = previous && drawing.Draw(surface, picture, memory) &&
               ConvertToYuv(surface, memory, drawn, ExchangeRedBlue(fillColour));
   if (memory) DeleteDC(memory);
   if (bitmap) DeleteObject(bitmap);
@@ -80,11 +91,11 @@ void ExchangeRedBlueInRow(BYTE* row, int width, int formatIndex) {
   }
 }
 
-bool PutRgbPicture(CPictureSurface& surface, CxImage& picture, int formatIndex) {
+bool PutRgbPicture(CPictureSurface& surface, CxImage& picture, int formatIndex, const PictureDrawing& drawing) {
   IDirectDrawSurface7* target = surface.Interface();
   HDC dc = nullptr;
   if (!target || FAILED(target->GetDC(&dc))) return false;
-  const bool drawn = surface.DrawPicture(picture, dc);
+  const bool drawn = drawing.Draw(surface, picture, dc);
   if (FAILED(target->ReleaseDC(dc)) || !drawn) return false;
 
   // A device context writes the standard layout of the depth; the BGR formats get their red
@@ -107,14 +118,23 @@ DWORD FillInDrawingLayout(int formatIndex, DWORD colour) {
   return HasRedAndBlueExchanged(formatIndex) ? ExchangeRedBlue(colour) : colour;
 }
 
-}  // namespace
-
-bool PutPicture(CPictureSurface& surface, CxImage& picture, DWORD fillColour) {
+bool PutPictureDrawn(CPictureSurface& surface, CxImage& picture, DWORD fillColour, const PictureDrawing& drawing) {
   try {
     const int format = surface.FormatIndex();
     if (!surface.Fill(FillInDrawingLayout(format, fillColour))) return false;
-    return IsYuvFormat(format) ? PutYuvPicture(surface, picture, fillColour) : PutRgbPicture(surface, picture, format);
+    return IsYuvFormat(format) ? PutYuvPicture(surface, picture, fillColour, drawing)
+                               : PutRgbPicture(surface, picture, format, drawing);
   } catch (...) {
     return false;
   }
+}
+
+}  // namespace
+
+bool PutPicture(CPictureSurface& surface, CxImage& picture, DWORD fillColour) {
+  return PutPictureDrawn(surface, picture, fillColour, PictureDrawing{});
+}
+
+bool PutPicture(CPictureSurface& surface, CxImage& picture, DWORD fillColour, const RECT& drawTo) {
+  return PutPictureDrawn(surface, picture, fillColour, PictureDrawing{&drawTo});
 }

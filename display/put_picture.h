@@ -12,3 +12,6 @@ class CxImage;
 // GetPixel, two pixels to a pair. False when a step fails (except the final exchange, whose
 // lock failing leaves the picture as drawn).
 bool PutPicture(CPictureSurface& surface, CxImage& picture, DWORD fillColour);
+// The same with the picture scaled to `drawTo` (surface coordinates; what lies outside the
+// surface is cut off and never computed) instead of fitted and centred.
+bool PutPicture(CPictureSurface& surface, CxImage& picture, DWORD fillColour, const RECT& drawTo);

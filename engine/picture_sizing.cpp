@@ -1,5 +1,8 @@
 #include "engine/picture_sizing.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace engine {
 namespace {
 
@@ -39,6 +42,27 @@ void StretchToOverlay(const SizingInput& in, SizedPicture& out) {
   }
 }
 
+// "Fill": the screen's size; the picture scaled to cover it, keeping its proportions, is
+// centred on it. A picture relatively wider than the screen gets the screen's height and
+// W' = w x H / h (at least W), the (W' - W) / 2 columns of each side cut; a relatively taller
+// one the screen's width and H' = h x W / w, cut at the top and bottom alike.
+void CoverScreen(const SizingInput& in, SizedPicture& out) {
+  const std::uint64_t w = in.pictureWidth, h = in.pictureHeight;
+  const std::uint64_t W = in.screenWidth, H = in.screenHeight;
+  std::uint64_t coverWidth = W, coverHeight = H;
+  if (w * H > W * h) {
+    coverWidth = std::max(W, w * H / h);
+  } else {
+    coverHeight = std::max(H, h * W / w);
+  }
+  const auto left = static_cast<LONG>((coverWidth - W) / 2);
+  const auto top = static_cast<LONG>((coverHeight - H) / 2);
+  out.width = in.screenWidth;
+  out.height = in.screenHeight;
+  out.covers = true;
+  out.cover = RECT{-left, -top, static_cast<LONG>(coverWidth) - left, static_cast<LONG>(coverHeight) - top};
+}
+
 // YUV pixels come in pairs written four bytes at a time: at least 4 wide, a multiple of 4.
 void AlignForYuv(SizedPicture& out) {
   if (out.width < kYuvWidthQuantum) out.width = kYuvWidthQuantum;
@@ -49,10 +73,16 @@ void AlignForYuv(SizedPicture& out) {
 
 SizedPicture SizePicture(const SizingInput& in) {
   SizedPicture out{in.pictureWidth, in.pictureHeight, false, 0, 0};
-  if (in.fit == kFitImage) ShrinkToScreen(in, out);
+  // A filled picture covers the screen whatever "Fit" says.
+  if (in.position == kPositionFill && in.pictureWidth > 0 && in.pictureHeight > 0 && in.screenWidth > 0 &&
+      in.screenHeight > 0) {
+    CoverScreen(in, out);
+  } else if (in.fit == kFitImage) {
+    ShrinkToScreen(in, out);
+  }
   if (in.position == kPositionStretch) StretchToOverlay(in, out);
-  out.resampleWidth = out.width;
-  out.resampleHeight = out.height;
+  out.resampleWidth = out.covers ? in.pictureWidth : out.width;
+  out.resampleHeight = out.covers ? in.pictureHeight : out.height;
   if (in.formatIndex > kLastRgbFormat) AlignForYuv(out);
   return out;
 }

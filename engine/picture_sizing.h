@@ -23,6 +23,9 @@ constexpr int kPositionAuto = 0;
 constexpr int kPositionCenter = 1;
 constexpr int kPositionTile = 2;
 constexpr int kPositionStretch = 3;
+// Of our own: the picture, smaller or larger, covers the screen exactly, its proportions kept,
+// centred; what sticks out is cut off.
+constexpr int kPositionFill = 4;
 
 struct SizingInput {
   DWORD pictureWidth;   // decoded size
@@ -44,6 +47,10 @@ struct SizedPicture {
   // surface itself may be narrower on a YUV overlay).
   DWORD resampleWidth;
   DWORD resampleHeight;
+  // "Fill": the picture is drawn into its surface scaled to `cover` (left, top, right, bottom in
+  // surface coordinates, reaching past the surface where it is cut) instead of resampled.
+  bool covers = false;
+  RECT cover{};
 };
 
 SizedPicture SizePicture(const SizingInput& input);

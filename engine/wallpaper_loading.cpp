@@ -96,7 +96,9 @@ bool CWallpaper::LoadCurrentPicture() {
   if (!MakePictureSurface(sized.width, sized.height)) return false;
   // The fill shows only where the picture does not cover its surface (the YUV width rounding):
   // the desktop colour there, like the screen around the picture.
-  if (PutPicture(*pictureSurface, image, DesktopColour())) return true;
+  const bool put = sized.covers ? PutPicture(*pictureSurface, image, DesktopColour(), sized.cover)
+                                : PutPicture(*pictureSurface, image, DesktopColour());
+  if (put) return true;
   ReleasePictureSurface();  // a failed load leaves no picture surface
   // A file whose header read well but whose pixels do not decode is skipped like any
   // unreadable file, so the next attempt does not stall on it.

@@ -54,10 +54,18 @@ inline void StretchFrom(CDemoTransition& runner, CSurface& source, const RECT& f
 }
 
 // The usual end of a frame: visible, the frame's sleep, then the stop test. True to go on.
+// Under a transition time a frame that goes with the next one is neither shown nor slept.
 inline bool EndFrame(CDemoTransition& runner, DWORD sleepMs) {
-  runner.ShowFrame();
-  Sleep(sleepMs);
+  if (runner.FrameShown(sleepMs)) {
+    runner.ShowFrame();
+    Sleep(sleepMs);
+  }
   return !runner.StopRequested();
+}
+
+// The sleep that ends a frame, taken only when the frame is shown.
+inline void FrameSleep(CDemoTransition& runner, DWORD sleepMs) {
+  if (runner.FrameShown(sleepMs)) Sleep(sleepMs);
 }
 
 // A W x H buffer made with the runner's device holding a copy of the old picture (the shown

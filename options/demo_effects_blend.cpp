@@ -175,8 +175,10 @@ bool Fog(CDemoTransition& runner, FogWeight weightOf, EdgePositions edges) {
           }
         }
       }
-      Sleep(20);
-      runner.ShowFrame();
+      if (runner.FrameShown(20)) {
+        Sleep(20);
+        runner.ShowFrame();
+      }
       return !runner.StopRequested();
     });
     return EffectEnd::FinalCopy;
@@ -219,8 +221,10 @@ bool FadeIn(CDemoTransition& runner) {
           }
         }
       }
-      runner.ShowFrame();
-      Sleep(13);
+      if (runner.FrameShown(13)) {
+        runner.ShowFrame();
+        Sleep(13);
+      }
       if (runner.StopRequested()) break;
     }
     return EffectEnd::FinalCopy;

@@ -41,7 +41,7 @@ bool RandomLines(CDemoTransition& runner, int lineCount, LineRect lineRect) {
       runner.ShowFrame();
       if (shown % runner.Step() == 0) {
         if (runner.StopRequested()) break;
-        Sleep(5);
+        FrameSleep(runner, 5);
       }
     }
     return EffectEnd::FinalCopy;
@@ -165,7 +165,7 @@ bool Squares(CDemoTransition& runner) {
       const int y = std::min((block / columns) * kBlock, h - kBlock);
       CopyNewInPlace(runner, RECT{x, y, x + kBlock, y + kBlock});
       runner.ShowFrame();
-      if (shown % (3 * runner.Step()) == 0) Sleep(1);
+      if (shown % (3 * runner.Step()) == 0) FrameSleep(runner, 1);
       if (runner.StopRequested()) break;
     }
     return EffectEnd::FinalCopy;

@@ -104,8 +104,10 @@ bool ClockPointer(CDemoTransition& runner) {
           ++v;
         }
       }
-      Sleep(2);
-      runner.ShowFrame();
+      if (runner.FrameShown(2)) {
+        Sleep(2);
+        runner.ShowFrame();
+      }
       if (runner.StopRequested()) break;
     }
     return EffectEnd::FinalCopy;
@@ -122,8 +124,10 @@ bool CycleZoomOut(CDemoTransition& runner) {
       walk.NextRing();
       DrawRing(runner, *rings, walk.r, walk.v, walk.g);
       CopyFrom(runner, *rings, RECT{0, 0, w, h}, 0, 0);
-      Sleep(5);
-      runner.ShowFrame();
+      if (runner.FrameShown(5)) {
+        Sleep(5);
+        runner.ShowFrame();
+      }
       if (runner.StopRequested()) break;
     }
     return EffectEnd::FinalCopy;
@@ -147,8 +151,10 @@ bool CycleZoomIn(CDemoTransition& runner) {
         v = v - 1;
       }
       DrawRing(runner, *rings, r, std::max(v, 1), g);
-      Sleep(5);
-      runner.ShowFrame();
+      if (runner.FrameShown(5)) {
+        Sleep(5);
+        runner.ShowFrame();
+      }
       if (runner.StopRequested()) break;
       CopyFrom(runner, *rings, RECT{0, 0, w, h}, 0, 0);
     }

@@ -1,5 +1,6 @@
 #include "options/demo_transition.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -52,9 +53,55 @@ bool CDemoTransition::RunEffect(int index) {
 }
 
 bool CDemoTransition::RunEffectHeld(int index) {
-  if (index == 0) return SlidingFromLeft();
-  DemoEffect effect = DemoEffectAt(index);
-  return effect ? effect(*this) : false;
+  PlanPace(index);
+  bool result = false;
+  if (index == 0) {
+    result = SlidingFromLeft();
+  } else if (DemoEffect effect = DemoEffectAt(index)) {
+    result = effect(*this);
+  }
+  pace_.reset();
+  return result;
+}
+
+bool CDemoTransition::FrameShown(DWORD sleepMs) {
+  if (counting_) {
+    ++counted_.frames;
+    counted_.sleepMs += std::max<DWORD>(sleepMs, 1);
+    return false;
+  }
+  return pace_ ? pace_->Next() : true;
+}
+
+void CDemoTransition::PlanPace(int index) {
+  pace_.reset();
+  const long long targetMs = static_cast<long long>(transitionTime_.load()) * 100;
+  if (targetMs <= 0 || index < 0 || index >= kDemoEffectCount) return;
+  std::optional<DesignFrames>& design = designFrames_[static_cast<std::size_t>(index)];
+  if (!design) design = CountDesignFrames(index);
+  if (!design || design->sleepMs <= targetMs || design->frames <= 0) return;
+  // As many frames as fit: the design's frames in the share of their sleeps that the time allows.
+  const long long frames = design->frames * targetMs / design->sleepMs;
+  pace_.emplace(transitions::EffectPace(design->frames, frames));
+}
+
+std::optional<CDemoTransition::DesignFrames> CDemoTransition::CountDesignFrames(int index) {
+  constexpr DWORD kDescFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
+  auto scratch = std::make_shared<CNativeSurface>(device_->Interface(), Width(), Height(), kDemoBufferCaps, kDescFlags);
+  if (scratch->Failed()) return std::nullopt;
+  scratch->BltFast(0, 0, shown_.get(), 0, 0, Width(), Height(), DDBLTFAST_WAIT);
+  std::swap(scratch, shown_);
+  counting_ = true;
+  counted_ = DesignFrames{};
+  if (index == 0) {
+    SlidingFromLeft();
+  } else if (DemoEffect effect = DemoEffectAt(index)) {
+    effect(*this);
+  }
+  counting_ = false;
+  std::swap(scratch, shown_);
+  if (StopRequested()) return std::nullopt;
+  return counted_;
 }
 
 bool CDemoTransition::SlidingFromLeft() {
@@ -70,12 +117,14 @@ bool CDemoTransition::SlidingFromLeft() {
 }
 
 void CDemoTransition::ShowFrame() {
+  if (counting_) return;
   InvalidateRect(window_, nullptr, TRUE);
   CallFrameHook(DemoFrame::Step);
 }
 
 void CDemoTransition::FinalCopy() {
   shown_->BltFast(0, 0, nextPicture_.get(), 0, 0, Width(), Height(), DDBLTFAST_WAIT);
+  if (counting_) return;
   InvalidateRect(window_, nullptr, TRUE);
   CallFrameHook(DemoFrame::Final);
 }

@@ -3,16 +3,19 @@
 // effect of the requested list index from the shown buffer to it.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "display/direct_draw.h"
 #include "display/native_surface.h"
 #include "platform/wintypes.h"
+#include "transitions/effect_pace.h"
 
 enum DemoState : std::int32_t { DEMO_IDLE = 0, DEMO_RUNNING = 1, DEMO_STOP = 3 };
 
@@ -71,6 +74,14 @@ class CDemoTransition {
   void ReplaceBuffers(std::shared_ptr<CNativeSurface> nextPicture, std::shared_ptr<CNativeSurface> shown,
                       const std::unique_lock<std::mutex>& hold);
 
+  // ---- The preview's pace under a transition time. ----
+  // Tenths of a second every preview lasts at most; 0 (the default): each at its own pace. Any
+  // thread; a demo takes the value when it starts.
+  void SetTransitionTime(DWORD tenths) { transitionTime_.store(tenths); }
+  // Where a frame of an effect ends, before its sleep of `sleepMs`: true when this frame is
+  // shown (made visible, then the sleep); false when it goes with the next one. Worker thread.
+  bool FrameShown(DWORD sleepMs);
+
   // Called on the drawing thread each time a frame is made visible (tests watch the frames).
   using FrameHook = std::function<void(DemoFrame)>;
   void SetFrameHook(FrameHook hook);
@@ -84,6 +95,17 @@ class CDemoTransition {
  private:
   bool RunEffectHeld(int index);
   void CallFrameHook(DemoFrame frame);
+
+  // An effect's frames at its own pace and their sleeps in all (each at least 1 ms).
+  struct DesignFrames {
+    long long frames = 0;
+    long long sleepMs = 0;
+  };
+  // The pace of the effect of `index` under the transition time, if one is set.
+  void PlanPace(int index);
+  // Runs the effect on a copy of the shown buffer, nothing made visible and no sleeps, counting
+  // its frames. Empty when no copy could be made or a stop cut the run short.
+  std::optional<DesignFrames> CountDesignFrames(int index);
 
   // The buffers and the device are shared with the demo window, so that a demo still running
   // when the window goes finishes on surfaces that exist. Guarded by drawLock_.
@@ -99,4 +121,12 @@ class CDemoTransition {
   std::mutex drawLock_;  // held while a demo loads and draws, and while the buffers are replaced
   std::mutex hookLock_;
   FrameHook frameHook_;  // guarded by hookLock_
+
+  std::atomic<DWORD> transitionTime_{0};
+  // The worker's alone (under drawLock_): a counting run, the pace of the running effect, and
+  // the frames of every effect once counted (they do not change with the pictures).
+  bool counting_ = false;
+  DesignFrames counted_;
+  std::optional<transitions::PacedSteps> pace_;
+  std::array<std::optional<DesignFrames>, kDemoEffectCount> designFrames_;
 };

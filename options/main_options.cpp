@@ -85,6 +85,11 @@ void CMainOptions::Apply() {
   const std::size_t count = std::min(ticked.size(), states.size());
   std::copy_n(ticked.begin(), count, states.begin());
   settings_.SaveTransitionList(std::span<const bool>(states.data(), count));
+  // A transition time that fails its check has shown its message and stays as it was.
+  if (transitionPage_.UpdateData(TRUE) && transitionPage_.TransitionTime() != settings_.transitionTime) {
+    settings_.transitionTime = transitionPage_.TransitionTime();
+    CSettings::WriteSettingDword(settings_names::kTransitionTime, settings_.transitionTime);
+  }
   // A failed check has shown its message; the page's fields then hold what they hold.
   generalPage_.UpdateData(TRUE);
   const COptions::Choices page = generalPage_.Read();

@@ -1,5 +1,9 @@
 #include "options/transition_type.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+
 #include "settings/settings.h"
 #include "options/demo_dialog.h"
 #include "options/demo_threads.h"
@@ -9,6 +13,7 @@
 #include "res/resource_ids.h"
 #include "transitions/catalogue.h"
 
+using platform::user::DataExchange;
 using platform::user::MapCommand;
 using platform::user::MapMessage;
 
@@ -18,6 +23,8 @@ const platform::user::MessageMap<CTransitionType> CTransitionType::kMessageMap =
     MapCommand(res::kClearAll, &CTransitionType::OnClearAll),
     MapMessage(WM_CONTEXTMENU, &CTransitionType::OnContextMenu),
     MapMessage(WM_DESTROY, &CTransitionType::OnDestroy),
+    MapCommand(res::kTransitionTimeEdit, EN_CHANGE, &CTransitionType::OnTransitionTimeChanged),
+    MapMessage(WM_VSCROLL, &CTransitionType::OnVerticalScroll),
 };
 
 CTransitionType::CTransitionType(CSettings& settings) : Dialog(res::kTransitionPage), settings_(settings) {
@@ -45,13 +52,44 @@ BOOL CTransitionType::OnInitDialog() {
     const auto item = static_cast<WPARAM>(static_cast<std::uint32_t>(settings_.transitionList[i].Get()) - 1u);
     ::SendMessage(list, CLB_SETCHECK, item, 1);
   }
+  transitionTime_ = static_cast<int>(std::min<std::uint32_t>(settings_.transitionTime.Get(), kTransitionTimeMaximum));
+  SendDlgItemMessage(Handle(), res::kTransitionTimeSpin, UDM_SETRANGE, 0, MAKELONG(kTransitionTimeMaximum, 0));
+  SendDlgItemMessage(Handle(), res::kTransitionTimeSpin, UDM_SETPOS, 0, MAKELONG(transitionTime_, 0));
   demoWindow_ = std::make_unique<CDemoDlg>();
   if (demoWindow_->CreateOnPage(Handle())) {
     runner_ = demoWindow_->MakeRunner();
+    runner_->SetTransitionTime(static_cast<DWORD>(transitionTime_));
     threads_ = StartDemoThreads(runner_);
   }
   UpdateData(FALSE);
   return TRUE;
+}
+
+void CTransitionType::DoDataExchange(DataExchange& exchange) {
+  int tenths = transitionTime_;
+  DDX_Text(exchange, res::kTransitionTimeEdit, tenths);
+  DDV_MinMaxInt(exchange, tenths, 0, kTransitionTimeMaximum);
+  if (!exchange.Failed()) transitionTime_ = tenths;
+}
+
+// The preview follows the time on the page as it is typed; a text that is no time in range
+// leaves the preview's pace as it was.
+void CTransitionType::OnTransitionTimeChanged() {
+  if (CMainOptions* sheet = TheOpenOptionsSheet()) sheet->EnableApply();
+  if (!runner_) return;
+  char text[16] = {};
+  GetWindowText(GetDlgItem(Handle(), res::kTransitionTimeEdit), text, static_cast<int>(sizeof text));
+  int tenths = -1;
+  const char* end = text + std::strlen(text);
+  const auto [stop, error] = std::from_chars(text, end, tenths);
+  if (error == std::errc() && stop == end && tenths >= 0 && tenths <= kTransitionTimeMaximum) {
+    runner_->SetTransitionTime(static_cast<DWORD>(tenths));
+  }
+}
+
+LRESULT CTransitionType::OnVerticalScroll(WPARAM code, LPARAM control) {
+  OnTransitionTimeChanged();
+  return DefaultProc(WM_VSCROLL, code, control);
 }
 
 std::vector<bool> CTransitionType::TickedStates() const {

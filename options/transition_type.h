@@ -20,14 +20,21 @@ class CTransitionType : public platform::user::Dialog {
   explicit CTransitionType(CSettings& settings);
   ~CTransitionType() override;
 
+  // The longest transition time the page takes: a minute, in tenths of a second.
+  static constexpr int kTransitionTimeMaximum = 600;
+
   // The ticked state of every list item, in list order.
   std::vector<bool> TickedStates() const;
+  // The transition time as last read from the page (tenths of a second); read it with
+  // UpdateData(TRUE) first. A value that failed its check leaves the previous one.
+  DWORD TransitionTime() const { return static_cast<DWORD>(transitionTime_); }
   // The list index last requested for the demo (-1 when nothing was selected).
   int RequestedDemo() const { return currentIndex_; }
   HWND DemoWindow() const;
 
  protected:
   BOOL OnInitDialog() override;
+  void DoDataExchange(platform::user::DataExchange& exchange) override;
 
  private:
   void OnSelectionChanged();
@@ -36,6 +43,8 @@ class CTransitionType : public platform::user::Dialog {
   void CheckAll(int check);
   LRESULT OnContextMenu(WPARAM, LPARAM) { return 0; }
   LRESULT OnDestroy(WPARAM, LPARAM);
+  void OnTransitionTimeChanged();
+  LRESULT OnVerticalScroll(WPARAM code, LPARAM control);
   HWND List() const;
 
   CSettings& settings_;
@@ -45,6 +54,7 @@ class CTransitionType : public platform::user::Dialog {
   std::shared_ptr<CDemoTransition> runner_;
   DemoThreads threads_;
   int currentIndex_ = -1;
+  int transitionTime_ = 0;  // tenths of a second, as on the page
 
   static const platform::user::MessageMap<CTransitionType> kMessageMap;
 };

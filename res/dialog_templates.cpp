@@ -24,7 +24,8 @@ constexpr DWORD kSpin = UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_AUTOBUDDY | UDS_A
 constexpr DWORD kCheckList = LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT;  // 0x151
 
 constexpr LPCSTR kIntervalUnits[] = {"Second(s)", "Minute(s)", "Hour(s)"};
-constexpr LPCSTR kPositions[] = {"Auto", "Center", "Tile", "Stretch"};
+// "Fill" is our own, after the design's four.
+constexpr LPCSTR kPositions[] = {"Auto", "Center", "Tile", "Stretch", "Fill"};
 
 // The hidden main window: never seen; its one push button does nothing.
 constexpr DialogItemTemplate kMainDialogItems[] = {
@@ -67,6 +68,11 @@ constexpr DialogItemTemplate kTransitionPageItems[] = {
     {WC_BUTTON, "Transition Demo", -1, 132, 0, 139, 106, kGroup, {}},
     {WC_BUTTON, "Select All", kSelectAll, 14, 105, 44, 10, kPush, {}},
     {WC_BUTTON, "Clear All", kClearAll, 74, 105, 44, 10, kPush, {}},
+    // Our own, below the design's controls: tenths of a second, 0 for each effect's own pace.
+    {WC_STATIC, "Transition Time:", -1, 7, 121, 56, 8, SS_LEFT, {}},
+    {WC_EDIT, "", kTransitionTimeEdit, 64, 119, 30, 12, kEdit, {}},
+    {UPDOWN_CLASS, "", kTransitionTimeSpin, 93, 118, 11, 13, kSpin, {}},
+    {WC_STATIC, "tenths of a second (0: each effect at its own pace)", -1, 108, 121, 165, 8, SS_LEFT, {}},
 };
 
 constexpr DialogItemTemplate kAboutPageItems[] = {

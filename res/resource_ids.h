@@ -44,6 +44,9 @@ constexpr int kAlwaysActiveBox = 1019;
 constexpr int kTransitionList = 1006;
 constexpr int kSelectAll = 1002;
 constexpr int kClearAll = 1046;
+// Of our own, below the design's controls: how long every transition lasts.
+constexpr int kTransitionTimeEdit = 1060;
+constexpr int kTransitionTimeSpin = 1061;
 
 // About page.
 constexpr int kAboutIcon = 133;

@@ -110,6 +110,7 @@ void CSettings::LoadSettings() {
   fit = static_cast<std::int32_t>(storedFit);
   LoadOptions(key.get());
   LoadQuestion(key.get());
+  transitionTime = ReadDwordOr(key.get(), kTransitionTime, 0);
   LoadRunAtStartup();
 }
 

@@ -51,6 +51,9 @@ inline constexpr const char* kTransitionList = "TransitionTypes";
 inline constexpr const char* kAsked = "Asked";
 inline constexpr const char* kDisableMe = "Disable Me";
 inline constexpr const char* kPictureIndex = "PID";
+// Of our own: how long every transition lasts, in tenths of a second; 0 (the default) lets
+// each effect run at its own pace.
+inline constexpr const char* kTransitionTime = "Transition Time";
 
 // Named mutexes that tell other processes which options are on.
 inline constexpr const char* kFitMutex = "T1dd_FitA";
@@ -117,6 +120,8 @@ class CSettings {
   SharedSetting<std::uint32_t> transitionList[kTransitionListWords];
   SharedSetting<bool> asked;
   SharedSetting<bool> disableMe;
+  // Tenths of a second every transition lasts at most; 0: each at its own pace.
+  SharedSetting<std::uint32_t> transitionTime;
 
   HANDLE fitMutex = nullptr;
   HANDLE autoMoveMutex = nullptr;

@@ -11,6 +11,8 @@
 #include "display/picture_surface.h"
 #include "platform/kernel/kernel.h"
 #include "transitions/blend_pictures.h"
+#include "transitions/effect_pace.h"
+#include "transitions/effects_frames.h"
 #include "transitions/locked_pixels.h"
 #include "transitions/pixel_blend.h"
 
@@ -21,6 +23,10 @@ using blend::BlendPictures;
 using blend::LockedPixels;
 using blend::PixelLayout;
 using Weight = std::uint16_t;
+using transitions::CountDown;
+using transitions::CountUp;
+using transitions::EffectPace;
+using transitions::PausedFrame;
 
 constexpr unsigned kFullWeight = 256;
 
@@ -38,31 +44,40 @@ constexpr DWORD kFadePauseMs = 1;
 // since the previous frame get the new picture.
 constexpr LONG kFogBand = 256;
 constexpr LONG kFogStep = 30;
-constexpr LONG kFogReach = kFogBand + kFogStep;  // columns one frame writes
+
+unsigned FadeFirstLevel(const BlendPictures& pictures) {
+  return pictures.Layout().formatIndex <= kLastTrueColourFormat ? kTrueColourFirstLevel : kOtherFirstLevel;
+}
+unsigned FadeLevelStep(const BlendPictures& pictures) {
+  return pictures.Layout().formatIndex <= kLastTrueColourFormat ? kTrueColourLevelStep : kOtherLevelStep;
+}
 
 // ---- Frames -------------------------------------------------------------------------------------
 
-void RunFade(BlendPictures& pictures, const LockedPixels& overlay, const FrameEnd& frameEnd) {
-  const bool trueColour = pictures.Layout().formatIndex <= kLastTrueColourFormat;
-  const unsigned first = trueColour ? kTrueColourFirstLevel : kOtherFirstLevel;
-  const unsigned step = trueColour ? kTrueColourLevelStep : kOtherLevelStep;
+// Every level blends the whole screen afresh, so under a transition time the levels between two
+// shown frames are passed over.
+void RunFade(BlendPictures& pictures, const LockedPixels& overlay, const EffectPace& pace, const FrameEnd& frameEnd) {
   int frame = 0;
-  for (unsigned level = first; level > 0; level -= step) {
+  long long step = 0;
+  for (unsigned level = FadeFirstLevel(pictures); level > 0; level -= FadeLevelStep(pictures)) {
+    if (!pace.EndsFrame(step++)) continue;
     pictures.BlendEverything(overlay, level);
     if (frameEnd(frame++)) return;
   }
 }
 
-// The new picture's weight of every interleaved byte of the fog's reach, the band's trailing
-// column first. Left fog: 30 columns of the new picture, then weights 256 down to 1 towards the band's
-// front. Right fog: the mirror image.
-std::vector<Weight> FogWeights(PixelEffect effect, int bytesPerPixel) {
+// The new picture's weight of every interleaved byte of a fog frame's reach, the band's
+// trailing column first. Left fog: the `passed` columns that left the band since the previous
+// frame get the new picture, then weights 256 down to 1 towards the band's front. Right fog:
+// the mirror image.
+std::vector<Weight> FogWeights(PixelEffect effect, int bytesPerPixel, LONG passed) {
+  const LONG reach = kFogBand + passed;
   std::vector<Weight> weights;
-  weights.reserve(static_cast<std::size_t>(kFogReach * bytesPerPixel));
-  for (LONG j = 0; j < kFogReach; ++j) {
+  weights.reserve(static_cast<std::size_t>(reach * bytesPerPixel));
+  for (LONG j = 0; j < reach; ++j) {
     LONG weight = 0;
     if (effect == PixelEffect::LeftFog) {
-      weight = j < kFogStep ? kFullWeight : kFogReach - j;
+      weight = j < passed ? kFullWeight : reach - j;
     } else {
       weight = j < kFogBand ? j + 1 : kFullWeight;
     }
@@ -71,35 +86,89 @@ std::vector<Weight> FogWeights(PixelEffect effect, int bytesPerPixel) {
   return weights;
 }
 
-// One fog frame: the columns of the reach that starts at `reachStart`, kept on the screen.
-void BlendFogFrame(BlendPictures& pictures, const LockedPixels& overlay, const std::vector<Weight>& weights,
-                   LONG reachStart) {
-  const LONG first = std::max<LONG>(reachStart, 0);
-  const LONG last = std::min<LONG>(reachStart + kFogReach, pictures.Width());
-  if (first >= last) return;
-  const std::size_t skip = static_cast<std::size_t>(first - reachStart) *
-                           static_cast<std::size_t>(pictures.Layout().InterleavedBytes());
-  pictures.BlendColumns(overlay, first, last, weights.data() + skip);
-}
+// The weights of a fog, made again only when the distance the band moved changes.
+class FogFrames {
+ public:
+  FogFrames(BlendPictures& pictures, const LockedPixels& overlay, PixelEffect effect)
+      : pictures_(pictures), overlay_(overlay), effect_(effect) {}
 
-// Left fog: band front p = 0, 30, 60, ... while p < W + 256; the reach is p - 286 to p - 1.
-void RunLeftFog(BlendPictures& pictures, const LockedPixels& overlay, LONG width, const FrameEnd& frameEnd) {
-  const std::vector<Weight> weights = FogWeights(PixelEffect::LeftFog, pictures.Layout().InterleavedBytes());
+  // One fog frame: the `passed` columns behind the band and the band, the reach starting at
+  // `reachStart`, kept on the screen.
+  void Blend(LONG reachStart, LONG passed) {
+    if (passed != weightsPassed_) {
+      weights_ = FogWeights(effect_, pictures_.Layout().InterleavedBytes(), passed);
+      weightsPassed_ = passed;
+    }
+    const LONG reach = kFogBand + passed;
+    const LONG first = std::max<LONG>(reachStart, 0);
+    const LONG last = std::min<LONG>(reachStart + reach, pictures_.Width());
+    if (first >= last) return;
+    const std::size_t skip = static_cast<std::size_t>(first - reachStart) *
+                             static_cast<std::size_t>(pictures_.Layout().InterleavedBytes());
+    pictures_.BlendColumns(overlay_, first, last, weights_.data() + skip);
+  }
+
+ private:
+  BlendPictures& pictures_;
+  const LockedPixels& overlay_;
+  PixelEffect effect_;
+  std::vector<Weight> weights_;
+  LONG weightsPassed_ = -1;
+};
+
+// Left fog: band front p = 0, 30, 60, ... while p < W + 256; at the design's pace the reach is
+// p - 286 to p - 1. Under a transition time the band moves further between shown frames.
+void RunLeftFog(BlendPictures& pictures, const LockedPixels& overlay, LONG width, const EffectPace& pace,
+                const FrameEnd& frameEnd) {
+  FogFrames fog(pictures, overlay, PixelEffect::LeftFog);
   int frame = 0;
+  long long step = 0;
+  LONG shownFront = -kFogStep;
   for (LONG p = 0; p < width + kFogBand; p += kFogStep) {
-    BlendFogFrame(pictures, overlay, weights, p - kFogReach);
+    if (!pace.EndsFrame(step++)) continue;
+    const LONG passed = p - shownFront;
+    fog.Blend(p - kFogBand - passed, passed);
+    shownFront = p;
     if (frameEnd(frame++)) return;
   }
 }
 
-// Right fog: band front q = W, W - 30, ... while q > -256; the reach is q + 1 to q + 286.
-void RunRightFog(BlendPictures& pictures, const LockedPixels& overlay, LONG width, const FrameEnd& frameEnd) {
-  const std::vector<Weight> weights = FogWeights(PixelEffect::RightFog, pictures.Layout().InterleavedBytes());
+// Right fog: band front q = W, W - 30, ... while q > -256; at the design's pace the reach is
+// q + 1 to q + 286.
+void RunRightFog(BlendPictures& pictures, const LockedPixels& overlay, LONG width, const EffectPace& pace,
+                 const FrameEnd& frameEnd) {
+  FogFrames fog(pictures, overlay, PixelEffect::RightFog);
   int frame = 0;
+  long long step = 0;
+  LONG shownFront = width + kFogStep;
   for (LONG q = width; q > -kFogBand; q -= kFogStep) {
-    BlendFogFrame(pictures, overlay, weights, q + 1);
+    if (!pace.EndsFrame(step++)) continue;
+    const LONG passed = shownFront - q;
+    fog.Blend(q + 1, passed);
+    shownFront = q;
     if (frameEnd(frame++)) return;
   }
+}
+
+// The frames of each effect at the design's pace, and how long one lasts: its pause, at least
+// 1 ms. The overlay stays locked and nothing waits for a refresh, so a frame lasts its drawing
+// time, which is not known beforehand: counting the least keeps an effect at its own pace
+// unless the time set is really shorter.
+EffectPace PaceOfPixelEffect(const CWallpaper& wallpaper, PixelEffect effect, const BlendPictures& pictures,
+                             LONG width) {
+  long long steps = 0;
+  switch (effect) {
+    case PixelEffect::FadeIn:
+      steps = CountDown(FadeFirstLevel(pictures), 1, FadeLevelStep(pictures));
+      break;
+    case PixelEffect::LeftFog:
+      steps = CountUp(0, width + kFogBand, kFogStep);
+      break;
+    case PixelEffect::RightFog:
+      steps = CountDown(width, -kFogBand + 1, kFogStep);
+      break;
+  }
+  return effects::PaceOf(wallpaper, steps, PausedFrame(kFadePauseMs));
 }
 
 }  // namespace
@@ -135,10 +204,11 @@ bool RunPixelEffect(CWallpaper& wallpaper, PixelEffect effect, const FrameEnd& f
   if (!overlay.Held()) return true;
   pictures.TakeOldPicture(overlay);
 
+  const EffectPace pace = PaceOfPixelEffect(wallpaper, effect, pictures, width);
   switch (effect) {
-    case PixelEffect::FadeIn: RunFade(pictures, overlay, frameEnd); break;
-    case PixelEffect::LeftFog: RunLeftFog(pictures, overlay, width, frameEnd); break;
-    case PixelEffect::RightFog: RunRightFog(pictures, overlay, width, frameEnd); break;
+    case PixelEffect::FadeIn: RunFade(pictures, overlay, pace, frameEnd); break;
+    case PixelEffect::LeftFog: RunLeftFog(pictures, overlay, width, pace, frameEnd); break;
+    case PixelEffect::RightFog: RunRightFog(pictures, overlay, width, pace, frameEnd); break;
   }
   return true;
 }

@@ -4,6 +4,8 @@
 
 #include "engine/wallpaper.h"
 #include "platform/kernel/kernel.h"
+#include "settings/settings.h"
+#include "transitions/effect_pace.h"
 #include "platform/wintypes.h"
 
 namespace transitions::effects {
@@ -28,5 +30,17 @@ inline bool PauseThenStopRequested(const CWallpaper& wallpaper, DWORD pauseMs) {
   Sleep(pauseMs);
   return wallpaper.AbortRequested();
 }
+
+// The pace of an effect of `steps` steps, each lasting `step` at the design's pace, under the
+// transition time of the settings, on the current display mode.
+inline EffectPace PaceOf(const CWallpaper& wallpaper, long long steps, FrameLength step) {
+  constexpr long long kMsPerTenth = 100;
+  const long long transitionMs = static_cast<long long>(wallpaper.settings.transitionTime.Get()) * kMsPerTenth;
+  if (transitionMs == 0) return EffectPace(steps, steps);
+  return EffectPace::ToLast(steps, step, transitionMs, ShownFrame(0, CurrentRefreshHz()));
+}
+
+// A step shown by a flip after a pause of `pauseMs`, on the current display mode.
+inline FrameLength FlippedFrame(DWORD pauseMs) { return ShownFrame(pauseMs, CurrentRefreshHz()); }
 
 }  // namespace transitions::effects

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <new>
 #include <optional>
+#include <vector>
 
 #include "display/overlay_surface.h"
 #include "display/picture_surface.h"
@@ -14,8 +15,14 @@
 
 namespace {
 
+using transitions::CountDown;
+using transitions::CountUp;
+using transitions::EffectPace;
+using transitions::PacedSteps;
+using transitions::PausedFrame;
 using transitions::effects::EffectArea;
 using transitions::effects::MakeRect;
+using transitions::effects::PaceOf;
 using transitions::effects::PauseThenStopRequested;
 using transitions::effects::RandomOrder;
 
@@ -39,7 +46,8 @@ bool Uncover(CWallpaper& wallpaper, const RECT& piece) {
 }
 
 // After every `piecesPerPause` pieces: the pause and the abort test; after the others a yield
-// (Sleep 0) when `yieldBetween` is set.
+// (Sleep 0) when `yieldBetween` is set. Under a transition time several runs of pieces go
+// between two pauses.
 struct RandomPacing {
   DWORD piecesPerPause;
   DWORD pauseMs;
@@ -55,10 +63,14 @@ bool UncoverInRandomOrder(CWallpaper& wallpaper, DWORD count, RandomPacing pacin
   } catch (const std::bad_alloc&) {
     return false;
   }
+  PacedSteps pauses(PaceOf(wallpaper, count / pacing.piecesPerPause, PausedFrame(pacing.pauseMs)));
   for (DWORD drawn = 1; drawn <= count; ++drawn) {
     if (!Uncover(wallpaper, pieceRect(order->Next()))) return false;
     if (drawn % pacing.piecesPerPause == 0) {
-      if (PauseThenStopRequested(wallpaper, pacing.pauseMs)) return true;
+      const bool shown = pauses.Next();
+      if (shown ? PauseThenStopRequested(wallpaper, pauses.Pace().PauseMs(pacing.pauseMs)) : wallpaper.AbortRequested()) {
+        return true;
+      }
     } else if (pacing.yieldBetween) {
       Sleep(0);
     }
@@ -143,22 +155,80 @@ class DiagonalBlocks {
   LONG Height() const { return area_.height; }
   LONG Step() const { return area_.step; }
 
-  // False when the copy failed.
+  // False when the copy failed. While walks are gathered for one shown frame the block only
+  // widens its row's span.
   bool Draw(LONG x, LONG y) {
     const LONG s = area_.step;
     if (x >= area_.width) x = area_.width - s;
     if (y >= area_.height) y = area_.height - s;
     if (x < 0 || x > area_.width - s || y < 0 || y > area_.height - s) return true;
+    if (gathering_) {
+      Gather(x, y);
+      return true;
+    }
     return Uncover(wallpaper_, MakeRect(x, y, x + s, y + s));
   }
 
-  // Ends one walk: the pause, then the abort test. True when a stop was requested.
-  bool EndWalk() { return PauseThenStopRequested(wallpaper_, kDiagonalPauseMs); }
+  // The effect walks `walks` diagonals; under a transition time the walks between two pauses
+  // are gathered and drawn as one span of blocks a row: the diagonals of a run lie side by side,
+  // so each row of them is one piece, and the screen gets the same pixels in far fewer copies.
+  void PlanWalks(long long walks) {
+    pauses_ = PacedSteps(PaceOf(wallpaper_, walks, PausedFrame(kDiagonalPauseMs)));
+    gathering_ = !pauses_.Pace().DesignPace();
+    if (gathering_) spans_.assign(static_cast<std::size_t>(std::max<LONG>(area_.height, 0)), Span{});
+  }
+
+  enum class WalkEnd { Next, Stopped, Failed };
+
+  // Ends one walk: at the end of a shown frame what was gathered is drawn, then the pause, then
+  // the abort test.
+  WalkEnd EndWalk() {
+    if (!pauses_.Next()) return wallpaper_.AbortRequested() ? WalkEnd::Stopped : WalkEnd::Next;
+    if (!DrawGathered()) return WalkEnd::Failed;
+    return PauseThenStopRequested(wallpaper_, pauses_.Pace().PauseMs(kDiagonalPauseMs)) ? WalkEnd::Stopped
+                                                                                        : WalkEnd::Next;
+  }
+
+  // The end of the last walk: whatever is still gathered is drawn. True unless a copy failed.
+  bool Finish() { return DrawGathered(); }
 
  private:
+  struct Span {
+    LONG left = 0;
+    LONG right = 0;  // empty while right <= left
+  };
+
+  void Gather(LONG x, LONG y) {
+    Span& span = spans_[static_cast<std::size_t>(y)];
+    if (span.right <= span.left) {
+      span = Span{x, x + area_.step};
+      touchedRows_.push_back(y);
+      return;
+    }
+    span.left = std::min(span.left, x);
+    span.right = std::max(span.right, x + area_.step);
+  }
+
+  bool DrawGathered() {
+    bool drawn = true;
+    for (const LONG y : touchedRows_) {
+      Span& span = spans_[static_cast<std::size_t>(y)];
+      if (drawn) drawn = Uncover(wallpaper_, MakeRect(span.left, y, span.right, y + area_.step));
+      span = Span{};
+    }
+    touchedRows_.clear();
+    return drawn;
+  }
+
   CWallpaper& wallpaper_;
   EffectArea area_;
+  PacedSteps pauses_{EffectPace()};
+  bool gathering_ = false;
+  std::vector<Span> spans_;         // by block row: the blocks gathered since the last shown frame
+  std::vector<LONG> touchedRows_;  // the rows with a span, in the order first gathered
 };
+
+using WalkEnd = DiagonalBlocks::WalkEnd;
 
 }  // namespace
 
@@ -201,9 +271,11 @@ bool CWallpaper::Squares() {
 // is left to the presentation routine.
 bool CWallpaper::Helix() {
   HelixWalker walker(effectWidth, effectHeight);
+  PacedSteps pauses(PaceOf(*this, kHelixCells, PausedFrame(kHelixPauseMs)));
   for (int drawn = 0; drawn < kHelixCells; ++drawn) {
     if (!Uncover(*this, walker.NextCell())) return false;
-    if (PauseThenStopRequested(*this, kHelixPauseMs)) return true;
+    const bool shown = pauses.Next();
+    if (shown ? PauseThenStopRequested(*this, pauses.Pace().PauseMs(kHelixPauseMs)) : AbortRequested()) return true;
   }
   return true;
 }
@@ -212,19 +284,20 @@ bool CWallpaper::Helix() {
 bool CWallpaper::DiagonalTopLeft() {
   DiagonalBlocks blocks(*this);
   const LONG w = blocks.Width(), h = blocks.Height(), s = blocks.Step();
+  blocks.PlanWalks(CountUp(0, w, s) + CountUp(0, h, s));
   for (LONG start = 0; start < w; start += s) {
     for (LONG j = 0; start - j * s >= 0; ++j) {
       if (!blocks.Draw(start - j * s, j * s)) return false;
     }
-    if (blocks.EndWalk()) return true;
+    if (const auto end = blocks.EndWalk(); end != WalkEnd::Next) return end == WalkEnd::Stopped;
   }
   for (LONG start = 0; start < h; start += s) {
     for (LONG j = 0; w - j * s >= w - h - start; ++j) {
       if (!blocks.Draw(w - j * s, start + j * s)) return false;
     }
-    if (blocks.EndWalk()) return true;
+    if (const auto end = blocks.EndWalk(); end != WalkEnd::Next) return end == WalkEnd::Stopped;
   }
-  return true;
+  return blocks.Finish();
 }
 
 // Lines x + y = constant from the bottom-right corner to the top-left one; the line through
@@ -232,25 +305,27 @@ bool CWallpaper::DiagonalTopLeft() {
 bool CWallpaper::DiagonalBottomRight() {
   DiagonalBlocks blocks(*this);
   const LONG w = blocks.Width(), h = blocks.Height(), s = blocks.Step();
+  blocks.PlanWalks(CountDown(w - s, 1, s) + CountDown(h - s, 1, s));
   for (LONG start = w - s; start >= 1; start -= s) {
     for (LONG j = 0; start + j * s <= w; ++j) {
       if (!blocks.Draw(start + j * s, h - s - j * s)) return false;
     }
-    if (blocks.EndWalk()) return true;
+    if (const auto end = blocks.EndWalk(); end != WalkEnd::Next) return end == WalkEnd::Stopped;
   }
   for (LONG start = h - s; start >= 1; start -= s) {
     for (LONG j = 0; start - j * s >= 0; ++j) {
       if (!blocks.Draw(j * s, start - j * s)) return false;
     }
-    if (blocks.EndWalk()) return true;
+    if (const auto end = blocks.EndWalk(); end != WalkEnd::Next) return end == WalkEnd::Stopped;
   }
-  return true;
+  return blocks.Finish();
 }
 
 // Lines x - y = constant from the top-right corner to the bottom-left one.
 bool CWallpaper::DiagonalTopRight() {
   DiagonalBlocks blocks(*this);
   const LONG w = blocks.Width(), h = blocks.Height(), s = blocks.Step();
+  blocks.PlanWalks(CountDown(w - s, 1, s) + CountUp(0, h - s, s));
   for (LONG start = w - s; start >= 1; start -= s) {
     for (LONG j = 0;; ++j) {
       const LONG x = start + j * s;
@@ -258,32 +333,33 @@ bool CWallpaper::DiagonalTopRight() {
       if (!blocks.Draw(x, y)) return false;
       if (x >= w || y + s >= h) break;
     }
-    if (blocks.EndWalk()) return true;
+    if (const auto end = blocks.EndWalk(); end != WalkEnd::Next) return end == WalkEnd::Stopped;
   }
   for (LONG start = 0; start < h - s; start += s) {
     for (LONG j = 0; j * s < w && start + j * s < h; ++j) {
       if (!blocks.Draw(j * s, start + j * s)) return false;
     }
-    if (blocks.EndWalk()) return true;
+    if (const auto end = blocks.EndWalk(); end != WalkEnd::Next) return end == WalkEnd::Stopped;
   }
-  return true;
+  return blocks.Finish();
 }
 
 // Lines x - y = constant from the bottom-left corner to the top-right one.
 bool CWallpaper::DiagonalBottomLeft() {
   DiagonalBlocks blocks(*this);
   const LONG w = blocks.Width(), h = blocks.Height(), s = blocks.Step();
+  blocks.PlanWalks(CountUp(0, w, s) + CountDown(h, 1, s));
   for (LONG start = 0; start < w; start += s) {
     for (LONG j = 0; start - j * s >= 0 && start - j * s <= w; ++j) {
       if (!blocks.Draw(start - j * s, h - j * s)) return false;
     }
-    if (blocks.EndWalk()) return true;
+    if (const auto end = blocks.EndWalk(); end != WalkEnd::Next) return end == WalkEnd::Stopped;
   }
   for (LONG start = h; start > 0; start -= s) {
     for (LONG j = 0; start - j * s >= 0; ++j) {
       if (!blocks.Draw(w - j * s, start - j * s)) return false;
     }
-    if (blocks.EndWalk()) return true;
+    if (const auto end = blocks.EndWalk(); end != WalkEnd::Next) return end == WalkEnd::Stopped;
   }
-  return true;
+  return blocks.Finish();
 }

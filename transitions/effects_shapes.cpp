@@ -14,6 +14,12 @@
 namespace {
 
 namespace shapes = transitions::shapes;
+using transitions::CountDown;
+using transitions::CountUp;
+using transitions::EffectPace;
+using transitions::PausedFrame;
+using transitions::effects::FlippedFrame;
+using transitions::effects::PaceOf;
 using transitions::effects::PauseThenStopRequested;
 
 constexpr DWORD kClockPauseMs = 0;
@@ -82,6 +88,15 @@ bool DrawRing(CWallpaper& wallpaper, const shapes::RingPlan& plan, LONG radius, 
   return true;
 }
 
+// The angles of the clock hand, one a frame.
+long long ClockFrames() {
+  long long frames = 0;
+  for (float angle = shapes::ClockFirstAngle(); shapes::ClockAngleInRange(angle); angle = shapes::NextClockAngle(angle)) {
+    ++frames;
+  }
+  return frames;
+}
+
 shapes::RingPlan RingPlanOf(const CWallpaper& wallpaper) {
   return shapes::RingPlanOf(wallpaper.effectWidth, wallpaper.effectHeight, wallpaper.effectBlockSize,
                             wallpaper.effectSpeed);
@@ -90,13 +105,17 @@ shapes::RingPlan RingPlanOf(const CWallpaper& wallpaper) {
 }  // namespace
 
 // A hand sweeps one turn clockwise from -45 degrees, one degree a frame; behind it the new
-// picture fills the screen like a wedge.
+// picture fills the screen like a wedge. Under a transition time one flip shows the hands of
+// several degrees.
 bool CWallpaper::ClockPointer() {
   const shapes::ClockHand hand = shapes::ClockHandOf(effectWidth, effectHeight, effectBlockSize, effectSpeed);
   if (!PrimeChain()) return false;
+  const EffectPace pace = PaceOf(*this, ClockFrames(), FlippedFrame(kClockPauseMs));
+  long long step = 0;
   for (float angle = shapes::ClockFirstAngle(); shapes::ClockAngleInRange(angle);
        angle = shapes::NextClockAngle(angle)) {
     DrawClockHand(*this, hand, angle);
+    if (!pace.EndsFrame(step++)) continue;
     Flip();
     CopyOverlayToBackBuffer();
     if (PauseThenStopRequested(*this, kClockPauseMs)) break;
@@ -104,29 +123,36 @@ bool CWallpaper::ClockPointer() {
   return FinalCopy();
 }
 
-// Rings of blocks from the centre outwards, one ring a frame.
+// Rings of blocks from the centre outwards, one ring a frame (several under a transition time).
 bool CWallpaper::CycleZoomOut() {
   const shapes::RingPlan plan = RingPlanOf(*this);
   if (!PrimeChain()) return false;
+  const EffectPace pace =
+      PaceOf(*this, CountUp(0, plan.radius + 1LL, plan.ringStep), FlippedFrame(kRingOutwardPauseMs));
+  long long step = 0;
   LONG count = plan.count;
   for (LONG radius = 0; radius <= plan.radius; radius += plan.ringStep) {
     count -= plan.countStep;
     if (!DrawRing(*this, plan, radius, count, RingDirection::Outward)) return false;
+    if (!pace.EndsFrame(step++)) continue;
     if (!ShowAndKeepFrame(*this)) return false;
     if (PauseThenStopRequested(*this, kRingOutwardPauseMs)) break;
   }
   return FinalCopy();
 }
 
-// Rings of blocks from the corner distance inwards, one ring a frame. The closing copy is
-// not checked.
+// Rings of blocks from the corner distance inwards, one ring a frame (several under a
+// transition time). The closing copy is not checked.
 bool CWallpaper::CycleZoomIn() {
   const shapes::RingPlan plan = RingPlanOf(*this);
   if (!PrimeChain()) return false;
+  const EffectPace pace = PaceOf(*this, CountDown(plan.radius, 1, plan.ringStep), FlippedFrame(kRingInwardPauseMs));
+  long long step = 0;
   LONG count = plan.count;
   for (LONG radius = plan.radius; radius > 0; radius -= plan.ringStep) {
     count -= plan.countStep;
     if (!DrawRing(*this, plan, radius, count, RingDirection::Inward)) return false;
+    if (!pace.EndsFrame(step++)) continue;
     if (!ShowAndKeepFrame(*this)) return false;
     if (PauseThenStopRequested(*this, kRingInwardPauseMs)) break;
   }
@@ -136,10 +162,13 @@ bool CWallpaper::CycleZoomIn() {
 }
 
 // The four quarters of the new picture slide in diagonally from the corners; at the last
-// frame they meet at the centre. No closing copy.
+// frame they meet at the centre. No closing copy. Under a transition time they slide by larger
+// steps.
 bool CWallpaper::CrossIn() {
   if (!PrimeChain()) return false;
+  const EffectPace pace = PaceOf(*this, shapes::kCrossFrames, FlippedFrame(kCrossPauseMs));
   for (int i = 1; i <= shapes::kCrossFrames; ++i) {
+    if (!pace.EndsFrame(i - 1)) continue;
     if (!CopyParts(*this, backBuffer, shapes::CrossInParts(effectWidth, effectHeight, i))) return false;
     if (!ShowAndKeepFrame(*this)) return false;
     if (PauseThenStopRequested(*this, kCrossPauseMs)) break;
@@ -148,10 +177,13 @@ bool CWallpaper::CrossIn() {
 }
 
 // Eight stripes spread from the centre as a cross. The closing copy is not checked, its flip is.
+// Under a transition time one flip shows the stripes of several frames.
 bool CWallpaper::CrossStripes() {
   if (!PrimeChain()) return false;
+  const EffectPace pace = PaceOf(*this, shapes::kCrossFrames + 1, FlippedFrame(kCrossPauseMs));
   for (int k = 0; k <= shapes::kCrossFrames; ++k) {
     if (!CopyParts(*this, backBuffer, shapes::CrossStripeParts(effectWidth, effectHeight, k))) return false;
+    if (!pace.EndsFrame(k)) continue;
     if (PauseThenStopRequested(*this, kCrossPauseMs)) break;
     if (!ShowAndKeepFrame(*this)) return false;
   }
@@ -160,28 +192,36 @@ bool CWallpaper::CrossStripes() {
 }
 
 // Corner rectangles of the new picture grow towards the centre, drawn straight onto the
-// overlay. No closing copy.
+// overlay. No closing copy. Under a transition time they grow by larger steps.
 bool CWallpaper::CrossCorners() {
   if (!PrimeChain()) return false;
+  const EffectPace pace = PaceOf(*this, shapes::kCrossFrames, PausedFrame(kCrossPauseMs));
   for (int i = 1; i <= shapes::kCrossFrames; ++i) {
+    if (!pace.EndsFrame(i - 1)) continue;
     if (!CopyParts(*this, overlay, shapes::CrossCornerParts(effectWidth, effectHeight, i))) return false;
-    if (PauseThenStopRequested(*this, kCrossPauseMs)) break;
+    if (PauseThenStopRequested(*this, pace.PauseMs(kCrossPauseMs))) break;
   }
   return true;
 }
 
 // The whole new picture, scaled down to a centred rectangle of the screen's shape, grows to
 // the full screen on the overlay. The stretching copies and the closing copy are not checked.
+// Under a transition time it grows by larger steps.
 bool CWallpaper::ZoomIn() {
   const LONG width = EffectWidth(*this);
   const LONG height = EffectHeight(*this);
-  for (LONG c = shapes::kZoomFirstHalfWidth; c < static_cast<LONG>(effectWidth >> 1); c += shapes::kZoomHalfWidthStep) {
+  const LONG halfWidth = static_cast<LONG>(effectWidth >> 1);
+  const EffectPace pace = PaceOf(*this, CountUp(shapes::kZoomFirstHalfWidth, halfWidth, shapes::kZoomHalfWidthStep),
+                                 PausedFrame(kZoomPauseMs));
+  long long step = 0;
+  for (LONG c = shapes::kZoomFirstHalfWidth; c < halfWidth; c += shapes::kZoomHalfWidthStep) {
+    if (!pace.EndsFrame(step++)) continue;
     const RECT target = shapes::ZoomInRect(effectWidth, effectHeight, c);
     if (overlay && screenBuffer) {
       overlay->Blt(target.left, target.top, target.right, target.bottom, screenBuffer, 0, 0, width, height,
                    DDBLT_WAIT, nullptr);
     }
-    if (PauseThenStopRequested(*this, kZoomPauseMs)) break;
+    if (PauseThenStopRequested(*this, pace.PauseMs(kZoomPauseMs))) break;
   }
   Copy(backBuffer, 0, 0, screenBuffer, ScreenRect());
   Flip();

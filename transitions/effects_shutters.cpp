@@ -12,8 +12,12 @@
 
 namespace {
 
+using transitions::CountUp;
+using transitions::EffectPace;
 using transitions::effects::EffectArea;
+using transitions::effects::FlippedFrame;
 using transitions::effects::MakeRect;
+using transitions::effects::PaceOf;
 using transitions::effects::PauseThenStopRequested;
 
 constexpr LONG kColumnShutterPeriod = 40;
@@ -31,15 +35,18 @@ constexpr LONG kBaseIntercrossStep = 10;
 bool FlipAndKeepFrame(CWallpaper& wallpaper) { return wallpaper.Flip() && wallpaper.CopyOverlayToBackBuffer(); }
 
 // Frame j (1 .. period - 1) copies the lines j, j + period, ... below `extent` of the new
-// picture into the back buffer. The lines at multiples of the period are never copied.
+// picture into the back buffer. The lines at multiples of the period are never copied. Under a
+// transition time the lines of several frames are shown by one flip.
 template <typename LineRect>
 bool RunShutter(CWallpaper& wallpaper, LONG period, LONG extent, LineRect lineRect) {
   if (!wallpaper.PrimeChain()) return false;
+  const EffectPace pace = PaceOf(wallpaper, period - 1, FlippedFrame(kShutterPauseMs));
   for (LONG j = 1; j < period; ++j) {
     for (LONG position = j; position < extent; position += period) {
       const RECT line = lineRect(position);
       if (!CWallpaper::Copy(wallpaper.backBuffer, line.left, line.top, wallpaper.screenBuffer, line)) return false;
     }
+    if (!pace.EndsFrame(j - 1)) continue;
     if (!FlipAndKeepFrame(wallpaper)) return false;
     if (PauseThenStopRequested(wallpaper, kShutterPauseMs)) return true;
   }
@@ -67,7 +74,8 @@ LONG IntercrossStep(int effectSpeed) { return ((effectSpeed - kBaseSpeed) / kBas
 
 // Clears the overlay to the desktop colour, primes the chain, slides the stripes in by a = 0,
 // v, 2v, ... while a < `slideExtent` (frame 0 shows only the colour) and ends with a checked
-// final copy, also after an abort.
+// final copy, also after an abort. Under a transition time the stripes slide by larger steps:
+// the distances between two shown frames are passed over.
 template <std::size_t Count, typename StripeCopy>
 bool RunIntercross(CWallpaper& wallpaper, bool fillMustSucceed, LONG slideExtent, const Stripes<Count>& stripes,
                    StripeCopy stripeCopy) {
@@ -75,7 +83,10 @@ bool RunIntercross(CWallpaper& wallpaper, bool fillMustSucceed, LONG slideExtent
   if (fillMustSucceed && !filled) return false;
   if (!wallpaper.PrimeChain()) return false;
   const LONG step = IntercrossStep(wallpaper.effectSpeed);
+  const EffectPace pace = PaceOf(wallpaper, CountUp(0, slideExtent, step), FlippedFrame(kIntercrossPauseMs));
+  long long frame = 0;
   for (LONG a = 0; a < slideExtent; a += step) {
+    if (!pace.EndsFrame(frame++)) continue;
     for (std::size_t i = 0; i < Count; ++i) {
       if (a > 0 && !stripes.Empty(i) && !stripeCopy(i, a, stripes.Start(i), stripes.End(i))) return false;
     }

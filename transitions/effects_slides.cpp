@@ -9,8 +9,13 @@
 
 namespace {
 
+using transitions::CountDown;
+using transitions::CountUp;
+using transitions::EffectPace;
 using transitions::effects::EffectArea;
+using transitions::effects::FlippedFrame;
 using transitions::effects::MakeRect;
+using transitions::effects::PaceOf;
 using transitions::effects::PauseThenStopRequested;
 
 constexpr DWORD kSlidePauseMs = 15;
@@ -27,6 +32,7 @@ struct Sweep {
   LONG bound;
 
   bool Covers(LONG a) const { return delta > 0 ? a < bound : a > bound; }
+  long long Steps() const { return delta > 0 ? CountUp(first, bound, delta) : CountDown(first, bound + 1LL, -delta); }
 };
 
 // The part of the new picture one frame copies into the back buffer, if any.
@@ -38,11 +44,16 @@ struct FrameCopy {
 };
 
 // Primes the chain, shows one frame per step of the sweep with a 15 ms pause and completes
-// the new picture with a final copy, also after an abort; the final copy is not checked.
+// the new picture with a final copy, also after an abort; the final copy is not checked. Under
+// a transition time the slide moves by larger steps: the steps between two shown frames are
+// passed over.
 template <typename FrameAt>
 bool RunSlide(CWallpaper& wallpaper, Sweep sweep, FrameAt frameAt) {
   if (!wallpaper.PrimeChain()) return false;
+  const EffectPace pace = PaceOf(wallpaper, sweep.Steps(), FlippedFrame(kSlidePauseMs));
+  long long step = 0;
   for (LONG a = sweep.first; sweep.Covers(a); a += sweep.delta) {
+    if (!pace.EndsFrame(step++)) continue;
     const FrameCopy copy = frameAt(a);
     if (copy.drawn) {
       if (!CWallpaper::Copy(wallpaper.backBuffer, copy.x, copy.y, wallpaper.screenBuffer, copy.part)) return false;
@@ -95,12 +106,16 @@ bool CopyPart(CWallpaper& wallpaper, CSurface* source, const FrameCopy& copy) {
 
 // One frame per distance a = 0, s, 2s, ... across the screen: the old picture from
 // `oldSource` shifted by a, the new strip from the screen buffer, then a flip. True at the end
-// or at an abort.
+// or at an abort. Under a transition time the distances between two shown frames are passed
+// over.
 bool RunPushFrames(CWallpaper& wallpaper, PushDirection direction, CSurface* oldSource, PushPacing pacing) {
   const EffectArea area = EffectArea::Of(wallpaper);
   const LONG distance = Horizontal(direction) ? area.width : area.height;
   const LONG crossSize = Horizontal(direction) ? area.height : area.width;
+  const EffectPace pace = PaceOf(wallpaper, CountUp(0, distance, area.step), FlippedFrame(pacing.pauseMs));
+  long long step = 0;
   for (LONG a = 0; a < distance; a += area.step) {
+    if (!pace.EndsFrame(step++)) continue;
     if (crossSize != 0) {
       const PushFrame frame = PushFrameAt(direction, a, area.width, area.height);
       if (!CopyPart(wallpaper, oldSource, frame.oldPart)) return false;
@@ -185,7 +200,10 @@ bool CWallpaper::CloseScreen() {
   const LONG middle = area.width / 2;
   const LONG rightHalf = middle + 1;
   if (!PrimeChain()) return false;
+  const EffectPace pace = PaceOf(*this, CountUp(0, middle, area.step), FlippedFrame(kCloseScreenPauseMs));
+  long long step = 0;
   for (LONG a = 0; a < middle; a += area.step) {
+    if (!pace.EndsFrame(step++)) continue;
     if (a != 0 && area.height != 0) {
       if (!Copy(backBuffer, 0, 0, screenBuffer, MakeRect(middle - a, 0, middle, area.height))) return false;
       if (!Copy(backBuffer, area.width - a, 0, screenBuffer, MakeRect(rightHalf, 0, rightHalf + a, area.height))) {
@@ -214,7 +232,10 @@ bool CWallpaper::OpenScreen() {
   if (!Copy(oldPicture.get(), 0, 0, overlay, MakeRect(0, 0, w, h))) return false;
   if (!PrimeChain()) return false;
 
+  const EffectPace pace = PaceOf(*this, CountUp(0, middle, area.step), FlippedFrame(kOpenScreenPauseMs));
+  long long step = 0;
   for (LONG a = 0; a < middle; a += area.step) {
+    if (!pace.EndsFrame(step++)) continue;
     if (a != middle && h != 0) {
       if (!Copy(backBuffer, 0, 0, oldPicture.get(), MakeRect(a, 0, middle, h))) return false;
     }

@@ -77,7 +77,8 @@ bool ShowScreenBufferAtOnce(CWallpaper& w) {
   return CWallpaper::Copy(w.backBuffer, 0, 0, w.screenBuffer, w.ScreenRect()) && w.Flip();
 }
 
-// A position outside the four known ones is placed like "Center".
+// A position outside the known ones is placed like "Center", and so is "Fill": its picture is
+// the screen's size.
 int KnownPosition(int position) {
   return position >= engine::kPositionAuto && position <= engine::kPositionStretch ? position
                                                                                      : engine::kPositionCenter;

@@ -52,6 +52,41 @@ TEST(PictureSizing, ModesOnA1024By768Screen) {
   }
 }
 
+// "Fill" on 1024 x 768, worked out by hand: a relatively wider picture gets the screen's height
+// and w x 768 / h columns, half the excess cut on each side; a relatively taller one the
+// screen's width and h x 1024 / w rows. "Fit Image" does not shrink a filled picture.
+TEST(PictureSizing, FillCoversTheScreen) {
+  struct FillCase {
+    const char* name;
+    DWORD w, h;
+    int fit;
+    RECT cover;
+  };
+  const FillCase cases[] = {
+      // 2000 x 768 / 500 = 3072 columns, (3072 - 1024) / 2 = 1024 cut on each side.
+      {"wider and larger", 2000, 500, 0, RECT{-1024, 0, 2048, 768}},
+      {"wider, Fit Image on", 2000, 500, 1, RECT{-1024, 0, 2048, 768}},
+      // 900 x 1024 / 300 = 3072 rows, 1152 cut at the top and the bottom.
+      {"taller", 300, 900, 0, RECT{0, -1152, 1024, 1920}},
+      // Smaller and relatively wider: 300 x 768 / 200 = 1152 columns, 64 cut on each side.
+      {"smaller", 300, 200, 0, RECT{-64, 0, 1088, 768}},
+      {"the screen's shape", 512, 384, 0, RECT{0, 0, 1024, 768}},
+  };
+  for (const FillCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const engine::SizedPicture out = SizePicture({c.w, c.h, 1024, 768, 1024, 768, kRgb32, c.fit, engine::kPositionFill});
+    EXPECT_EQ(out.width, 1024u);
+    EXPECT_EQ(out.height, 768u);
+    EXPECT_FALSE(out.shrunk);
+    EXPECT_TRUE(out.covers);
+    EXPECT_EQ(out.cover.left, c.cover.left);
+    EXPECT_EQ(out.cover.top, c.cover.top);
+    EXPECT_EQ(out.cover.right, c.cover.right);
+    EXPECT_EQ(out.cover.bottom, c.cover.bottom);
+    EXPECT_EQ(ChooseShowMode(out.width, out.height, 1024, 768, out.shrunk), engine::kModeFits);
+  }
+}
+
 TEST(PictureSizing, ResampleSizeIsTheSizeBeforeYuvAlignment) {
   const engine::SizedPicture out = SizePicture({1023, 700, 1024, 768, 1024, 768, kYuy2, 1, 1});
   EXPECT_EQ(out.resampleWidth, 1023u);

@@ -16,7 +16,7 @@ ControlState StateOf(HWND dialog, int id) {
 TEST_F(SheetTest, GeneralPageShowsTheSettingsWithTheIntervalLimited) {
   settings.interval = 90;
   settings.intervalUnit = 5;
-  settings.position = 4;  // outside the list
+  settings.position = 5;  // outside the list
   settings.order = 1;
   settings.fit = 1;
   settings.runAtStartup = true;
@@ -211,6 +211,35 @@ TEST_F(SheetTest, SelectAllAndClearAllEnableApplyAndApplyStoresTheChecks) {
   EXPECT_EQ(settings.transitionCount, 1);
   EXPECT_EQ(settings.transitionList[0], 5u);
   EXPECT_EQ(StoredDwordOf("CountOfTransitionTypes"), 1u);
+}
+
+TEST_F(SheetTest, TransitionTimeShowsTheSettingAndApplyStoresIt) {
+  settings.transitionTime = 15;
+  EXPECT_TRUE(RunSheet([&](CMainOptions& sheet) {
+    HWND page = Page(sheet, 1);
+    EXPECT_EQ(Text(page, res::kTransitionTimeEdit), "15");
+    StepUpDown(page, res::kTransitionTimeSpin, true);
+    EXPECT_EQ(Text(page, res::kTransitionTimeEdit), "16");
+    EXPECT_TRUE(ApplyEnabled(sheet));
+    TypeText(page, res::kTransitionTimeEdit, "20");
+    ClickButton(sheet.Handle(), res::kSheetOk);
+  }));
+  EXPECT_EQ(settings.transitionTime, 20u);
+  EXPECT_EQ(StoredDwordOf("Transition Time"), 20u);
+}
+
+TEST_F(SheetTest, ATransitionTimeOutOfRangeIsRefusedAndKeepsTheSetting) {
+  platform::virtual_desktop::ClearMessageBoxRecords();
+  const std::optional<DWORD> stored = StoredDwordOf("Transition Time");
+  EXPECT_TRUE(RunSheet([&](CMainOptions& sheet) {
+    HWND page = Page(sheet, 1);
+    EXPECT_EQ(Text(page, res::kTransitionTimeEdit), "0") << "the design's pace by default";
+    TypeText(page, res::kTransitionTimeEdit, "601");
+    ClickButton(sheet.Handle(), res::kSheetOk);
+  }));
+  EXPECT_EQ(MessageTexts(), (std::vector<std::string>{"Please enter an integer between 0 and 600."}));
+  EXPECT_EQ(settings.transitionTime, 0u);
+  EXPECT_EQ(StoredDwordOf("Transition Time"), stored);
 }
 
 TEST_F(SheetTest, OnlyASelectionChangeOfTheListEnablesApplyAndRequestsADemo) {

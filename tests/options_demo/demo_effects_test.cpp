@@ -74,6 +74,32 @@ TEST_F(DemoEffectTest, EveryEffectRunsItsFramesAndEndsOnTheWholeNewPicture) {
   }
 }
 
+// Under a transition time of 0.3 s a preview whose sleeps add up to more shows as many frames
+// as that share allows, each gathering several steps, and still ends on the new picture:
+// frames x 300 / (frames x sleep). One that is already shorter keeps its frames.
+TEST_F(DemoEffectTest, ATransitionTimeGathersStepsIntoFewerFrames) {
+  const struct {
+    int index;
+    const char* name;
+    int frames;
+  } cases[] = {
+      {5, "Clock Pointer", 150},    // 720 rays of 2 ms: 1440 ms
+      {4, "Fade-in", 23},           // 85 levels of 13 ms: 1105 ms
+      {30, "Vertical Shutter", 15}, // 40 frames of 20 ms: 800 ms
+      {25, "Helix", 30},            // 169 blocks of 10 ms: 1690 ms
+      {0, "Sliding from Left", 67}, // 67 frames of 2 ms: already shorter
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DemoBuffers buffers;
+    buffers.Runner().SetTransitionTime(3);
+    EXPECT_TRUE(buffers.Runner().RunEffect(c.index));
+    EXPECT_EQ(buffers.Frames().Steps(), c.frames);
+    EXPECT_EQ(buffers.Frames().Finals(), 1) << "the run that counts the steps shows nothing";
+    EXPECT_TRUE(buffers.Shown() == buffers.NewPicture());
+  }
+}
+
 // A stop request is seen within one frame, and the effect then shows the whole new picture at
 // once. Six frames: the line effects test the state after every third line.
 TEST_F(DemoEffectTest, AStopEndsEveryEffectWithinOneFrameOnTheNewPicture) {

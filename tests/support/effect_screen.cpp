@@ -141,13 +141,16 @@ std::uint32_t Snapshot::Value(int x, int y) const {
 // Hears the emulation's flips and visible writes; may request a stop at a given flip.
 class EffectRecorder final : public platform::ddraw::FrameObserver {
  public:
-  EffectRecorder(CWallpaper& wallpaper, bool snapshotWrites) : wallpaper_(wallpaper), snapshotWrites_(snapshotWrites) {}
+  EffectRecorder(CWallpaper& wallpaper, bool snapshotWrites, bool snapshotFlips)
+      : wallpaper_(wallpaper), snapshotWrites_(snapshotWrites), snapshotFlips_(snapshotFlips) {}
 
   void OnFlip(const platform::ddraw::SurfaceView& newFront) override {
     Event event;
     event.flip = true;
     event.area = RECT{0, 0, newFront.width, newFront.height};
-    event.front = SnapshotOf(newFront.bits, newFront.width, newFront.height, newFront.pitch, newFront.format);
+    if (snapshotFlips_) {
+      event.front = SnapshotOf(newFront.bits, newFront.width, newFront.height, newFront.pitch, newFront.format);
+    }
     Record(std::move(event));
   }
 
@@ -195,6 +198,7 @@ class EffectRecorder final : public platform::ddraw::FrameObserver {
 
   CWallpaper& wallpaper_;
   bool snapshotWrites_;
+  bool snapshotFlips_;
   mutable std::mutex lock_;
   std::vector<Event> events_;
   int flips_ = 0;
@@ -247,7 +251,7 @@ EffectScreen::EffectScreen(const ScreenSetup& setup) : setup_(setup), impl_(std:
   WithMemory(w.screenBuffer->Interface(), 0, [this](const SurfaceMemory& m) { impl_->newPictureMemory = m; });
   impl_->oldPicture = ReadSurface(w.overlay->Interface());
 
-  impl_->recorder = std::make_unique<EffectRecorder>(w, setup.snapshotWrites);
+  impl_->recorder = std::make_unique<EffectRecorder>(w, setup.snapshotWrites, setup.snapshotFlips);
   platform::ddraw::SetFrameObserver(impl_->recorder.get());
 }
 

@@ -55,6 +55,7 @@ struct ScreenSetup {
   int backBuffers = 1;
   bool snapshotWrites = true;  // off for effects with thousands of writes when only areas matter
   bool flipIntervals = true;   // the driver accepts flips at every n-th refresh
+  bool snapshotFlips = true;   // off for large screens when only the count of flips matters
 };
 
 class EffectScreen {
