@@ -60,14 +60,14 @@ void CDesktopInput::OnMenu(WPARAM code) {
 void CDesktopInput::ToggleAutoMove() {
   if (settings_.autoMove) {
     CSettings::PublishFlag(settings_names::kAutoMoveMutex, settings_.autoMoveMutex, false);
-    if (port_.State() == DeskState::AutoMoving) port_.SetKickPending();
+    if (port_.State() == ShowState::AutoMoving) port_.SetKickPending();
     settings_.autoMove = false;
     return;
   }
   CSettings::PublishFlag(settings_names::kAutoMoveMutex, settings_.autoMoveMutex, true);
   settings_.autoMove = true;
-  if (port_.State() == DeskState::Idle) {
-    port_.SetState(DeskState::AutoMoving);
+  if (port_.State() == ShowState::Idle) {
+    port_.SetState(ShowState::AutoMoving);
     port_.Signal(EngineEvent::Move);
   }
 }
@@ -77,20 +77,20 @@ void CDesktopInput::FitImage() {
   settings_.fit = 1;
   CSettings::PublishFlag(settings_names::kFitMutex, settings_.fitMutex, false);
   switch (port_.State()) {
-    case DeskState::AutoMoving:
+    case ShowState::AutoMoving:
       if (port_.ShowMode() > 1) port_.SetKickPending();
       break;
-    case DeskState::Changing:
+    case ShowState::Changing:
       if (port_.ShowMode() > 1) {
         port_.RequestAbort();
         port_.SetKickPending();
-        port_.SetPendingNone();
+        port_.SetPending(PendingChange::None);
       }
       break;
-    case DeskState::Idle:
-    case DeskState::Panning:
+    case ShowState::Idle:
+    case ShowState::Panning:
       port_.SetPanOnce(true);
-      port_.SetState(DeskState::Changing);
+      port_.SetState(ShowState::Changing);
       port_.Signal(EngineEvent::Change);
       break;
   }
@@ -102,17 +102,17 @@ void CDesktopInput::FullSize() {
   CSettings::PublishFlag(settings_names::kFitMutex, settings_.fitMutex, true);
   if (port_.ShowMode() <= 4) return;
   switch (port_.State()) {
-    case DeskState::AutoMoving:
+    case ShowState::AutoMoving:
       port_.SetKickPending();
       break;
-    case DeskState::Changing:
+    case ShowState::Changing:
       port_.RequestAbort();
       port_.SetKickPending();
-      port_.SetPendingNone();
+      port_.SetPending(PendingChange::None);
       break;
-    case DeskState::Idle:
-    case DeskState::Panning:
-      port_.SetState(DeskState::Changing);
+    case ShowState::Idle:
+    case ShowState::Panning:
+      port_.SetState(ShowState::Changing);
       port_.Signal(EngineEvent::Change);
       break;
   }
@@ -125,20 +125,20 @@ void CDesktopInput::StartAutoMove() {
     CSettings::PublishFlag(settings_names::kAutoMoveMutex, settings_.autoMoveMutex, true);
   }
   switch (port_.State()) {
-    case DeskState::Changing:
+    case ShowState::Changing:
       port_.RequestAbort();
-      port_.SetPendingNone();
+      port_.SetPending(PendingChange::None);
       break;
-    case DeskState::Idle:
-      port_.SetState(DeskState::AutoMoving);
+    case ShowState::Idle:
+      port_.SetState(ShowState::AutoMoving);
       port_.Signal(EngineEvent::Move);
       break;
-    case DeskState::Panning:
+    case ShowState::Panning:
       port_.SetPanOnce(true);
-      port_.SetState(DeskState::AutoMoving);
+      port_.SetState(ShowState::AutoMoving);
       port_.Signal(EngineEvent::Move);
       break;
-    case DeskState::AutoMoving:
+    case ShowState::AutoMoving:
       break;
   }
 }
@@ -177,7 +177,7 @@ void CDesktopInput::OnFocus(WPARAM deactivated) {
 }
 
 void CDesktopInput::OnMouse(WPARAM, LPARAM position) {
-  if (port_.State() != DeskState::Panning) return;
+  if (port_.State() != ShowState::Panning) return;
   port_.TouchActivity();
   const int x = LOWORD(static_cast<std::uintptr_t>(position));
   const int y = static_cast<short>(HIWORD(static_cast<std::uintptr_t>(position)));
@@ -186,37 +186,13 @@ void CDesktopInput::OnMouse(WPARAM, LPARAM position) {
   port_.SetPanOnce(false);
 }
 
-void CDesktopInput::OnWheel(WPARAM wheel, LPARAM) {
-  port_.TouchActivity();
-  port_.SetPendingUserActive();
-  const int delta = static_cast<short>(HIWORD(wheel));
-  auto stepList = [&] {
-    if (delta == -kWheelNotch) port_.NextPicture();
-    if (delta == kWheelNotch) port_.PreviousPicture();
-  };
-  switch (port_.State()) {
-    case DeskState::AutoMoving:
-      port_.Signal(EngineEvent::IntervalCancel);
-      port_.RequestMoveStop();
-      stepList();
-      break;
-    case DeskState::Changing:
-      port_.EndRunningTransition();
-      port_.Signal(EngineEvent::IntervalCancel);
-      break;
-    case DeskState::Panning:
-      if (settings_.locked) break;
-      port_.SetPanOnce(true);
-      port_.SetState(DeskState::Idle);
-      break;
-    case DeskState::Idle:
-      if (settings_.locked) break;
-      port_.Signal(EngineEvent::IntervalCancel);
-      stepList();
-      port_.SetState(DeskState::Changing);
-      port_.Signal(EngineEvent::Change);
-      break;
-  }
+NotchEffect CDesktopInput::OnWheel(WPARAM wheel, LPARAM) {
+  ShowEvent notch;
+  notch.kind = ShowEvent::Kind::WheelNotch;
+  notch.wheelDelta = static_cast<short>(HIWORD(wheel));
+  ShowDecision decision = DecideShow(SituationOf(port_, settings_), notch);
+  CarryOut(port_, decision.actions);
+  return decision.notch;
 }
 
 void CDesktopInput::OnResize() { port_.ReadWorkArea(); }

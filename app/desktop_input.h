@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "app/desktop_port.h"
+#include "app/show_decision.h"
 #include "platform/user/user.h"
 
 class CSettings;
@@ -23,6 +24,9 @@ enum MenuCommand : WPARAM {
 
 // Wheel deltas of one notch (high word of the wheel message's wParam).
 inline constexpr int kWheelNotch = 120;
+// The wParam of one notch down (towards the user: the next picture) and one notch up.
+inline constexpr WPARAM kNotchDown = 0xFF880000;
+inline constexpr WPARAM kNotchUp = 0x00780000;
 
 // The pan step for a pointer at (x, y) against the work area: within 100 pixels of an edge the
 // picture scrolls towards it, faster nearer the edge (integer division cut towards zero).
@@ -35,7 +39,8 @@ class CDesktopInput {
   void OnMenu(WPARAM code);
   void OnFocus(WPARAM deactivated);
   void OnMouse(WPARAM keys, LPARAM position);
-  void OnWheel(WPARAM wheel, LPARAM position);
+  // What the notch did (the command tool tells its user when it did nothing).
+  NotchEffect OnWheel(WPARAM wheel, LPARAM position);
   void OnResize();
   // wParam 0 drops the second watched window of the hook library.
   void OnDesktroy(WPARAM which);

@@ -3,10 +3,8 @@
 // that each handler can be tried with a recording stand-in.
 #pragma once
 
+#include "app/engine_messages.h"
 #include "platform/wintypes.h"
-
-// The show's state as the handlers see it (same values as the main window's).
-enum class DeskState : LONG { Idle = 0, Changing = 1, AutoMoving = 2, Panning = 3 };
 
 // The engine's five manual-reset events.
 enum class EngineEvent { Change, Move, IntervalCancel, Pan, Idle };
@@ -16,12 +14,17 @@ class CDesktopPort {
   virtual ~CDesktopPort() = default;
 
   // ---- State of the show and the change in progress ----
-  virtual DeskState State() const = 0;
-  virtual void SetState(DeskState state) = 0;
-  virtual void SetPendingNone() = 0;
-  virtual void SetPendingUserActive() = 0;
+  virtual ShowState State() const = 0;
+  virtual void SetState(ShowState state) = 0;
+  virtual PendingChange Pending() const = 0;
+  virtual void SetPending(PendingChange pending) = 0;
   // The next WM_ENGINE only restarts a change of the current picture.
+  virtual bool KickPending() const = 0;
   virtual void SetKickPending() = 0;
+  virtual void ClearKickPending() = 0;
+  // The previous change showed nothing (its one retry at once has been made).
+  virtual bool RetryArmed() const = 0;
+  virtual void SetRetryArmed(bool armed) = 0;
 
   // ---- Engine flags and events ----
   virtual bool StopFlag() const = 0;
@@ -36,6 +39,12 @@ class CDesktopPort {
   virtual RECT WorkArea() const = 0;
   virtual void ReadWorkArea() = 0;
   virtual void Signal(EngineEvent event) = 0;
+  virtual void Reset(EngineEvent event) = 0;
+  // The auto-move worker runs from now on: resumed unless it was woken already.
+  virtual void WakeAutoMove() = 0;
+  // The pause before a new interval starts, then the interval thread.
+  virtual void PauseBeforeInterval() = 0;
+  virtual void StartIntervalThread() = 0;
   // The auto-move worker's suspend count, as SuspendThread and ResumeThread answer it (the
   // count before the call); (DWORD)-1 while no worker runs.
   virtual DWORD SuspendAutoMove() = 0;
@@ -50,6 +59,11 @@ class CDesktopPort {
   virtual void EndRunningTransition() = 0;
   // The heavy transition flag of the transition runner.
   virtual bool HeavyTransition() const = 0;
+  // A picture reached the screen: counted, and the screen kept for users without a display.
+  virtual void CountShownPicture() = 0;
+  virtual void KeepSnapshot() = 0;
+  // Redraws the current picture (the surfaces were rebuilt) and reports it as ENG_SHOWN.
+  virtual void RedrawPicture() = 0;
 
   // ---- Desktop colour ----
   virtual COLORREF UserColour() const = 0;

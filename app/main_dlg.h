@@ -84,15 +84,12 @@ class CMainDlg : public platform::user::Dialog, public COptionsHost {
   LRESULT OnQueryDragIcon(WPARAM, LPARAM);
   void OnNothing() {}
 
-  // ---- The show's steps (main_dlg_engine.cpp) -------------------------------------------
+  // ---- The show's steps (main_dlg_engine.cpp): decided by app/show_decision.h ----------------
   LRESULT OnEngine(WPARAM code, LPARAM argument);
-  void OnShown(LPARAM showMode);
-  void OnMoveDone();
-  void OnIdle();
-  void OnInterval();
-  void OnRedraw();
+  // Redraws the current picture under the display lock and reports it as ENG_SHOWN.
+  void RedrawPicture();
+  void PauseBeforeInterval();
   void StartIntervalThread();
-  void StartIntervalAfterPause();
   // The visible screen as the user would see it, kept for users without a display.
   void KeepSnapshot();
 
@@ -129,6 +126,8 @@ class CMainDlg : public platform::user::Dialog, public COptionsHost {
   LRESULT OnFocusMessage(WPARAM deactivated, LPARAM);
   LRESULT OnMouseMessage(WPARAM keys, LPARAM position);
   LRESULT OnWheelMessage(WPARAM wheel, LPARAM position);
+  // A notch another process asked for (app/notch_requests.h): done as the wheel's, its effect told.
+  LRESULT OnNotchRequest(WPARAM wheel, LPARAM request);
   LRESULT OnResizeMessage(WPARAM, LPARAM);
   LRESULT OnDesktroyMessage(WPARAM which, LPARAM);
   LRESULT OnTestMessage(WPARAM, LPARAM);

@@ -148,6 +148,11 @@ LRESULT CMainDlg::OnWheelMessage(WPARAM wheel, LPARAM position) {
   return 0;
 }
 
+LRESULT CMainDlg::OnNotchRequest(WPARAM wheel, LPARAM request) {
+  if (desktop_) desktop_->notches.Answer(request, desktop_->input.OnWheel(wheel, 0));
+  return 0;
+}
+
 LRESULT CMainDlg::OnResizeMessage(WPARAM, LPARAM) {
   if (desktop_) desktop_->input.OnResize();
   return 0;

@@ -9,6 +9,7 @@
 #include "app/desktop_port.h"
 #include "app/desktop_session.h"
 #include "app/hook_watchdog.h"
+#include "app/notch_requests.h"
 #include "app/main_dlg.h"
 #include "app/options_sheet_run.h"
 #include "app/tray_commands.h"
@@ -25,11 +26,15 @@ class CMainDlg::DesktopPort : public CDesktopPort {
  public:
   explicit DesktopPort(CMainDlg& window) : w_(window), e_(*window.engine_) {}
 
-  DeskState State() const override { return static_cast<DeskState>(w_.state_.load()); }
-  void SetState(DeskState state) override { w_.state_ = static_cast<ShowState>(state); }
-  void SetPendingNone() override { w_.pending_ = PendingChange::None; }
-  void SetPendingUserActive() override { w_.pending_ = PendingChange::UserActive; }
+  ShowState State() const override { return w_.state_.load(); }
+  void SetState(ShowState state) override { w_.state_ = state; }
+  PendingChange Pending() const override { return w_.pending_.load(); }
+  void SetPending(PendingChange pending) override { w_.pending_ = pending; }
+  bool KickPending() const override { return w_.kickPending_.load(); }
   void SetKickPending() override { w_.kickPending_ = true; }
+  void ClearKickPending() override { w_.kickPending_ = false; }
+  bool RetryArmed() const override { return w_.retryArmed_.load(); }
+  void SetRetryArmed(bool armed) override { w_.retryArmed_ = armed; }
   bool StopFlag() const override { return e_.stopFlag; }
   void SetStopFlag() override { e_.stopFlag = true; }
   void SetPanOnce(bool on) override { e_.panOnce = on; }
@@ -52,6 +57,25 @@ class CMainDlg::DesktopPort : public CDesktopPort {
       case EngineEvent::Idle: e_.idleEvent.Set(); break;
     }
   }
+  void Reset(EngineEvent event) override {
+    switch (event) {
+      case EngineEvent::Change: e_.changeEvent.Reset(); break;
+      case EngineEvent::Move: e_.moveEvent.Reset(); break;
+      case EngineEvent::IntervalCancel: e_.intervalCancelEvent.Reset(); break;
+      case EngineEvent::Pan: e_.panEvent.Reset(); break;
+      case EngineEvent::Idle: e_.idleEvent.Reset(); break;
+    }
+  }
+  void WakeAutoMove() override {
+    if (!e_.autoMoveRunning.exchange(true)) {
+      if (HANDLE thread = e_.autoMoveThread.load()) ResumeThread(thread);
+    }
+  }
+  void PauseBeforeInterval() override { w_.PauseBeforeInterval(); }
+  void StartIntervalThread() override { w_.StartIntervalThread(); }
+  void CountShownPicture() override { ++w_.picturesShown_; }
+  void KeepSnapshot() override { w_.KeepSnapshot(); }
+  void RedrawPicture() override { w_.RedrawPicture(); }
   DWORD SuspendAutoMove() override {
     HANDLE thread = e_.autoMoveThread.load();
     return thread ? SuspendThread(thread) : static_cast<DWORD>(-1);
@@ -97,10 +121,15 @@ class CMainDlg::DesktopPort : public CDesktopPort {
 // Everything of the desktop the main window holds, made at its start.
 struct CMainDlg::Desktop {
   explicit Desktop(CMainDlg& window)
-      : session([&window] {
-          std::shared_ptr<CWallpaper> wallpaper = window.engine_->Wallpaper();
-          return wallpaper ? wallpaper->CurrentPicturePath().value_or("") : std::string();
-        }),
+      : session(
+            [&window] {
+              std::shared_ptr<CWallpaper> wallpaper = window.engine_->Wallpaper();
+              return wallpaper ? wallpaper->CurrentPicturePath().value_or("") : std::string();
+            },
+            [this, &window](bool next) -> std::optional<std::string> {
+              const std::optional<NotchEffect> effect = notches.Ask(window.Handle(), next ? kNotchDown : kNotchUp);
+              return std::string(effect ? NotchEffectWord(*effect) : kNotchUnanswered);
+            }),
         port(window),
         input(port, window.settings_, [&window] { window.OnOptions(); }),
         colour(port),
@@ -110,6 +139,8 @@ struct CMainDlg::Desktop {
     commands.SetSheetFactory(
         [&window](HWND) { return std::make_unique<COptionsSheetRunner>(window.settings_, window); });
   }
+  // Wheel notches for the command tool; outlives the session's listener, which asks it.
+  CNotchRequests notches;
   CDesktopSession session;
   DesktopPort port;
   CDesktopInput input;

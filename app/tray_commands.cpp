@@ -21,6 +21,12 @@ std::vector<std::string> HelpCommand() {
   return {platform::shell::DocumentOpener(), HelpStartPage(program)};
 }
 
+std::string HelpFailureText(const std::string& helpFile) {
+  return "The help pages could not be opened: the desktop's program for opening documents "
+         "(xdg-open) is missing or failed.\n\nOpen this file in a web browser:\n" +
+         helpFile;
+}
+
 void CTrayCommands::OnOptions() {
   if (optionsOpen_) return;
   optionsOpen_ = true;
@@ -35,8 +41,8 @@ void CTrayCommands::OnOptions() {
 }
 
 void CTrayCommands::OnHelp() {
-  PROCESS_INFORMATION started{};
-  if (CreateProcess(HelpCommand(), &started)) CloseHandle(started.hProcess);
+  const std::vector<std::string> command = HelpCommand();
+  platform::shell::OpenDocumentOrExplain(command, HelpFailureText(command.back()));
 }
 
 void CTrayCommands::OnQuit() {
@@ -66,7 +72,7 @@ void CTrayCommands::WakeWorkers() {
     if (pauses) Sleep(pause);
   };
   switch (port_.State()) {
-    case DeskState::Changing:
+    case ShowState::Changing:
       port_.RequestAbort();
       setAndPause(EngineEvent::Change, kWorkerPauseMs);
       setAndPause(EngineEvent::Move, kWorkerPauseMs);
@@ -74,14 +80,14 @@ void CTrayCommands::WakeWorkers() {
       setAndPause(EngineEvent::Pan, kWorkerPauseMs);
       ++closeRequests_;
       break;
-    case DeskState::AutoMoving:
+    case ShowState::AutoMoving:
       port_.RequestMoveStop();
       setAndPause(EngineEvent::Move, kWorkerPauseMs);
       setAndPause(EngineEvent::Change, kWorkerPauseMs);
       setAndPause(EngineEvent::Pan, kWorkerPauseMs);
       break;
-    case DeskState::Idle:
-    case DeskState::Panning:
+    case ShowState::Idle:
+    case ShowState::Panning:
       ++closeRequests_;
       port_.SetPanOnce(false);
       setAndPause(EngineEvent::Change, kWorkerPauseMs);

@@ -19,6 +19,8 @@ class CTrayCommands {
   // Opens the options sheet modally; only one at a time. Quit chosen meanwhile runs when the
   // sheet has closed.
   void OnOptions();
+  // Opens the help pages with the desktop's opener; when it is missing or fails, a message box
+  // names the help file.
   void OnHelp();
   // Quit: the hooks go, the workers are woken to end (with their pauses), then the window closes.
   void OnQuit();
@@ -53,3 +55,6 @@ void QuitWithoutPausesNext();
 // The help viewer's argument vector: the desktop's opener and the help pages' start page,
 // beside the program file or in the installation's shared data (app/help_pages.h).
 std::vector<std::string> HelpCommand();
+// What the message box says when the help pages could not be opened: names the file, so the
+// user can open it by hand.
+std::string HelpFailureText(const std::string& helpFile);

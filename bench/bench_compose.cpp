@@ -19,6 +19,7 @@
 
 #include "platform/ddraw/frame_composer.h"
 #include "platform/virtual/virtual_screen.h"
+#include "bench_platform.h"
 
 namespace {
 
@@ -143,4 +144,4 @@ BENCHMARK(BM_ComposeAndPresentFrame)
     ->Args({1, 0, 1, 1})
     ->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench::RunOnPlatform(argc, argv); }

@@ -8,6 +8,7 @@
 #include "platform/ddraw/ddraw.h"
 #include "platform/ddraw/driver_profile.h"
 #include "platform/user/system_params.h"
+#include "bench_platform.h"
 
 namespace {
 
@@ -105,4 +106,4 @@ BENCHMARK(BM_BltFastOnePixel)->Arg(0)->Arg(1)->ArgName("visible");
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench::RunOnPlatform(argc, argv); }

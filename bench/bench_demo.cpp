@@ -18,6 +18,7 @@
 #include "platform/kernel/kernel.h"
 #include "platform/user/system_params.h"
 #include "platform/user/user.h"
+#include "platform/process/platform_process.h"
 
 namespace {
 
@@ -76,6 +77,7 @@ const Row kRows[36] = {
 }  // namespace
 
 int main() {
+  platform::process::PlatformProcess platform;
   SetTimeScale(kNoPauses);
   platform::desktop::SetDisplayMode(platform::desktop::DisplayMode{1024, 768, 32, 60});
   platform::ddraw::ResetDisplayEmulation();

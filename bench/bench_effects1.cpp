@@ -30,6 +30,7 @@
 #include "platform/kernel/kernel.h"
 #include "platform/user/system_params.h"
 #include "platform/virtual/virtual_desktop.h"
+#include "platform/process/platform_process.h"
 
 namespace {
 
@@ -135,6 +136,7 @@ MemcpyReference MeasureMemcpy() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::process::PlatformProcess platform;
   const std::string filter = argc > 1 ? argv[1] : "";
   const MemcpyReference reference = MeasureMemcpy();
   std::printf("memcpy of one 1920x1080x4 frame: %.3f ms from cache, %.3f ms from memory\n\n", reference.fromCacheMs,

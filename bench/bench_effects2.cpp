@@ -39,6 +39,7 @@
 #include "platform/user/system_params.h"
 #include "platform/virtual/virtual_desktop.h"
 #include "transitions/effects_fades.h"
+#include "platform/process/platform_process.h"
 
 extern char** environ;
 
@@ -237,6 +238,7 @@ const char* Verdict(bool met) { return met ? "met" : "MISSED"; }
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::process::PlatformProcess platform;
   const std::string filter = argc > 1 ? argv[1] : "";
   const MemcpyReference memcpyRef = MeasureMemcpy();
   const std::optional<double> xfadeMs = MeasureXfadeFrameMs();

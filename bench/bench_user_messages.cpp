@@ -8,6 +8,7 @@
 
 #include "platform/user/queue_integration.h"
 #include "platform/user/user.h"
+#include "bench_platform.h"
 
 namespace {
 
@@ -96,4 +97,4 @@ BENCHMARK(PostToAnotherThread)->UseRealTime();
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench::RunOnPlatform(argc, argv); }

@@ -21,6 +21,7 @@
 #include "platform/user/system_params.h"
 #include "tests/support/bmp_file.h"
 #include "transitions/scroll_frames.h"
+#include "bench_platform.h"
 
 namespace {
 
@@ -92,4 +93,4 @@ BENCHMARK(BM_ScrollFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench::RunOnPlatform(argc, argv); }

@@ -23,6 +23,7 @@
 #include "platform/user/system_params.h"
 #include "platform/virtual/virtual_screen.h"
 #include "res/builtin_pictures.h"
+#include "platform/process/platform_process.h"
 
 namespace {
 
@@ -57,6 +58,7 @@ bool ShowPicture(CDisplayDevice& device, SurfaceSet& set) {
 
 int main(int argc, char** argv) {
   ::setenv("VELLORA_DESKTOP", "virtual", 1);
+  platform::process::PlatformProcess platform;
   const int seconds = argc > 1 ? std::atoi(argv[1]) : 60;
   platform::desktop::SetDisplayMode(platform::desktop::DisplayMode{kWidth, kHeight, 32, 60});
   SurfaceSet set;

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "app/main_app.h"
+#include "app/notch_requests.h"
 #include "settings/settings.h"
 #include "platform/kernel/kernel.h"
 #include "platform/process/desktop_choice.h"
@@ -85,6 +86,30 @@ int Post(const char* message, WPARAM wParam, std::ostream& error) {
   if (platform::process::PostToShowsOnDesktop(message, static_cast<std::uint32_t>(wParam), 0) > 0) return kDone;
   error << "vellora-ctl: " << reason << "\n";
   return kNoShow;
+}
+
+// One wheel notch, exactly as the wheel's over the desktop (the lock included). A show that
+// answers the question says what the notch did: a notch that did nothing is told on standard
+// output. A show that does not know the question gets the wheel message as before.
+int Notch(bool next, std::ostream& out, std::ostream& error) {
+  std::string reason;
+  const std::optional<std::string> answer = platform::user::QueryListener(next ? "notch-next" : "notch-previous", &reason);
+  if (!answer) return Post("Quorrel_Wheel", next ? kWheelDown : kWheelUp, error);
+  switch (NotchEffectFromWord(*answer).value_or(NotchEffect::Stepped)) {
+    case NotchEffect::Locked:
+      out << "vellora-ctl: the show is locked: the picture stays\n";
+      break;
+    case NotchEffect::EndedMovement:
+      out << "vellora-ctl: the notch ended the picture's movement: the picture stays\n";
+      break;
+    case NotchEffect::EndedTransition:
+      out << "vellora-ctl: the notch ended the running transition: no further picture\n";
+      break;
+    case NotchEffect::None:
+    case NotchEffect::Stepped:
+      break;
+  }
+  return kDone;
 }
 
 int Status(std::ostream& out, std::ostream& error) {
@@ -283,7 +308,7 @@ int RunCtl(const std::vector<std::string>& arguments, std::ostream& out, std::os
   }
   if (command == "next" || command == "previous") {
     if (extra != 0) return WrongUse("\"" + command + "\" takes no argument", error);
-    return Post("Quorrel_Wheel", command == "next" ? kWheelDown : kWheelUp, error);
+    return Notch(command == "next", out, error);
   }
   if (command == "status") return extra == 0 ? Status(out, error) : WrongUse("\"status\" takes no argument", error);
   if (command == "list") return extra == 0 ? List(out) : WrongUse("\"list\" takes no argument", error);

@@ -1,5 +1,7 @@
 #include "engine/wallpaper.h"
 
+#include <exception>
+
 #include "settings/settings.h"
 #include "display/display_device.h"
 #include "display/overlay_surface.h"
@@ -56,7 +58,7 @@ void CWallpaper::RebuildAfterRestore(CDisplayDevice* device) { TakeDeviceSurface
 void CWallpaper::EndMove() {
   try {
     ReleasePictureSurface();
-  } catch (...) {
+  } catch (const std::exception&) {  // the platform ran out of memory while letting it go
     pictureSurface = nullptr;
   }
 }
@@ -79,9 +81,10 @@ void CWallpaper::StartShowUnlessStopRequested() {
 }
 
 bool CWallpaper::PresentCurrent(int represent) {
+  // A picture or surface the platform found no memory for is a picture not shown.
   try {
     if (!LoadCurrentPicture()) return false;
-  } catch (...) {
+  } catch (const std::exception&) {
     return false;
   }
   StartShowUnlessStopRequested();
@@ -89,7 +92,7 @@ bool CWallpaper::PresentCurrent(int represent) {
   bool shown = false;
   try {
     shown = RunPresenter(represent);
-  } catch (...) {
+  } catch (const std::exception&) {
     shown = false;
   }
   SetTransitionState(kTransitionIdle);
@@ -120,7 +123,7 @@ bool CWallpaper::Redraw() {
     StartShowUnlessStopRequested();
     KeepPlacementInside(screenW, screenH);
     RedrawAtPlacement(screenW, screenH);
-  } catch (...) {
+  } catch (const std::exception&) {  // no memory for the picture: nothing redrawn
   }
   SetTransitionState(kTransitionIdle);
   return false;

@@ -1,7 +1,7 @@
 #include "options/demo_dialog.h"
 
 #include "options/demo_pictures.h"
-#include "platform/desktop/desktop_backend.h"
+#include "platform/desktop/process_desktop.h"
 #include "platform/user/paint.h"
 #include "platform/user/system_params.h"
 #include "res/builtin_pictures.h"
@@ -54,7 +54,7 @@ BOOL CDemoDlg::OnInitDialog() {
   // The display's changes reach the window as WM_DISPLAYCHANGE, on its own thread.
   HWND window = Handle();
   displayChanges_ =
-      platform::desktop::CurrentBackend()->OnModeChange([window](const platform::desktop::DisplayMode& mode) {
+      platform::desktop::ProcessDesktop().OnModeChange([window](const platform::desktop::DisplayMode& mode) {
         ::PostMessage(window, WM_DISPLAYCHANGE, static_cast<WPARAM>(mode.bitsPerPixel),
                       MAKELONG(static_cast<WORD>(mode.width), static_cast<WORD>(mode.height)));
       });

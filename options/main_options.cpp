@@ -63,8 +63,7 @@ BOOL CMainOptions::OnInitDialog() {
 void CMainOptions::EnableApply() { EnableWindow(GetDlgItem(Handle(), res::kSheetApply), TRUE); }
 
 void CMainOptions::OnOkButton() {
-  Apply();
-  EndDialog(IDOK);
+  if (Apply()) EndDialog(IDOK);
 }
 
 void CMainOptions::OnCancelButton() { EndDialog(IDCANCEL); }
@@ -79,19 +78,29 @@ void CMainOptions::ApplyAlwaysActive(bool on) {
   settings_.alwaysActive = on;
 }
 
-void CMainOptions::Apply() {
+bool CMainOptions::ReadPages() {
+  for (int index = 0; index < tabs_.Count(); ++index) {
+    platform::user::Dialog* page = tabs_.Page(index);
+    if (page->UpdateData(TRUE)) continue;
+    const HWND field = page->FailedControl();
+    tabs_.SetActivePage(index);  // the field may sit on a page that is not shown
+    if (field) SetFocus(field);
+    return false;
+  }
+  return true;
+}
+
+bool CMainOptions::Apply() {
+  if (!ReadPages()) return false;
   const std::vector<bool> ticked = transitionPage_.TickedStates();
   std::array<bool, kTransitionListWords> states{};
   const std::size_t count = std::min(ticked.size(), states.size());
   std::copy_n(ticked.begin(), count, states.begin());
   settings_.SaveTransitionList(std::span<const bool>(states.data(), count));
-  // A transition time that fails its check has shown its message and stays as it was.
-  if (transitionPage_.UpdateData(TRUE) && transitionPage_.TransitionTime() != settings_.transitionTime) {
+  if (transitionPage_.TransitionTime() != settings_.transitionTime) {
     settings_.transitionTime = transitionPage_.TransitionTime();
     CSettings::WriteSettingDword(settings_names::kTransitionTime, settings_.transitionTime);
   }
-  // A failed check has shown its message; the page's fields then hold what they hold.
-  generalPage_.UpdateData(TRUE);
   const COptions::Choices page = generalPage_.Read();
   settings_.interval = page.interval;
   if ((page.autoMove != 0) != settings_.autoMove) PostMenuCommand(kToggleAutoMove);
@@ -118,6 +127,7 @@ void CMainOptions::Apply() {
   CSettings::WriteSettingDword(settings_names::kPosition, static_cast<DWORD>(settings_.position.Get()));
   CSettings::WriteSettingDword(settings_names::kOptions, settings_.options);
   EnableWindow(GetDlgItem(Handle(), res::kSheetApply), FALSE);
+  return true;
 }
 
 CMainOptions* TheOpenOptionsSheet() { return g_openSheet; }

@@ -17,8 +17,11 @@ class CMainOptions : public platform::user::Dialog {
   CMainOptions(HWND parent, int initialPage, CSettings& settings, COptionsHost& host);
   ~CMainOptions() override;
 
-  // Stores the pages' choices in the order the show relies on.
-  void Apply();
+  // Reads every page, then stores the choices in the order the show relies on. A value that
+  // fails its check stores nothing: its message has been shown, its page comes to the front
+  // with the focus on it, everything on the pages stays as the user left it, and Apply answers
+  // false (OK then keeps the sheet open).
+  bool Apply();
   void EnableApply();
 
   COptions& GeneralPage() { return generalPage_; }
@@ -35,6 +38,7 @@ class CMainOptions : public platform::user::Dialog {
   void OnOkButton();
   void OnCancelButton();
   void OnApplyButton() { Apply(); }
+  bool ReadPages();
   void ApplyAlwaysActive(bool on);
   void PostMenuCommand(WPARAM code) const;
 

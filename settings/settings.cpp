@@ -1,5 +1,6 @@
 #include "settings/settings.h"
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -85,6 +86,20 @@ bool SetString(HKEY key, const char* name, const char* text) {
                        static_cast<DWORD>(std::strlen(text) + 1)) == ERROR_SUCCESS;
 }
 
+// A stored folder too long for the folder buffer counts as missing (the built-in pictures are
+// shown): the user is told why instead of seeing them without a word.
+void ReportFolderTooLong(HKEY key) {
+  DWORD size = 0;
+  if (!key || RegQueryValueEx(key, kFolder, nullptr, nullptr, nullptr, &size) != ERROR_SUCCESS ||
+      size <= kFolderBufferSize) {
+    return;
+  }
+  std::fprintf(stderr,
+               "vellora: the picture folder stored as \"%s\" is %u bytes long, more than the %zu a folder may "
+               "have; it is not used (choose a folder with a shorter path)\n",
+               kFolder, static_cast<unsigned>(size), kFolderBufferSize - 1);
+}
+
 }  // namespace
 
 CSettings::~CSettings() {
@@ -126,7 +141,7 @@ void CSettings::LoadTransitionList(HKEY key) {
 
 void CSettings::LoadFolder(HKEY key) {
   std::memset(folder, 0, sizeof folder);
-  ReadValue(key, kFolder, reinterpret_cast<BYTE*>(folder), kFolderBufferSize);
+  if (!ReadValue(key, kFolder, reinterpret_cast<BYTE*>(folder), kFolderBufferSize)) ReportFolderTooLong(key);
   folder[kFolderBufferSize - 1] = '\0';  // 260 bytes of data without a terminator stay a string
 }
 

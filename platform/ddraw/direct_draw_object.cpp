@@ -141,14 +141,21 @@ HRESULT DirectDrawObject::QueryInterface(REFIID iid, void** object) {
 ULONG DirectDrawObject::AddRef() { return ++references_; }
 
 ULONG DirectDrawObject::Release() {
-  DisplayAdapter& adapter = DisplayAdapter::Get();
+  // An object let go after its platform process ended (held by a static that goes at exit)
+  // finds no display to take it from: it only goes.
+  DisplayAdapter* adapter = RunningAdapterIfAny();
   {
-    std::lock_guard guard(adapter.mutex);
+    std::unique_lock<std::mutex> guard;
+    if (adapter) guard = std::unique_lock(adapter->mutex);
     ULONG left = --references_;
     if (left != 0) return left;
     // The surfaces made from this object end with it; their objects stay valid but lost.
     for (SurfaceChain* chain : chains_) {
-      adapter.Destroy(*chain);
+      if (adapter) {
+        adapter->Destroy(*chain);
+      } else {
+        chain->destroyed = true;
+      }
       chain->owner = nullptr;
     }
     chains_.clear();
@@ -159,7 +166,7 @@ ULONG DirectDrawObject::Release() {
 
 HRESULT DirectDrawObject::SetCooperativeLevel(HWND window, DWORD flags) {
   if (!(flags & DDSCL_NORMAL) || (flags & (DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE))) return DDERR_INVALIDPARAMS;
-  DisplayAdapter& adapter = DisplayAdapter::Get();
+  DisplayAdapter& adapter = RunningAdapter();
   std::lock_guard guard(adapter.mutex);
   window_ = window;
   cooperativeLevel_ = flags;
@@ -172,7 +179,7 @@ HRESULT DirectDrawObject::GetCaps(DDCAPS* driverCaps, DDCAPS* emulationCaps) {
       (emulationCaps && emulationCaps->dwSize != sizeof(DDCAPS))) {
     return DDERR_INVALIDPARAMS;
   }
-  DisplayAdapter& adapter = DisplayAdapter::Get();
+  DisplayAdapter& adapter = RunningAdapter();
   std::lock_guard guard(adapter.mutex);
   if (driverCaps)
     FillCaps(adapter.Profile(), adapter.VideoMemoryUsed(), adapter.ShownOverlay() != nullptr, *driverCaps);
@@ -189,7 +196,7 @@ HRESULT DirectDrawObject::CreateSurface(DDSURFACEDESC2* desc, IDirectDrawSurface
   if (!desc || outer || desc->dwSize != sizeof(DDSURFACEDESC2) || !(desc->dwFlags & DDSD_CAPS)) {
     return DDERR_INVALIDPARAMS;
   }
-  DisplayAdapter& adapter = DisplayAdapter::Get();
+  DisplayAdapter& adapter = RunningAdapter();
   std::lock_guard guard(adapter.mutex);
   if (desc->ddsCaps.dwCaps & DDSCAPS_PRIMARYSURFACE) adapter.SyncWithDesktop();
   SurfaceRequest request;
@@ -227,7 +234,7 @@ HRESULT DirectDrawObject::CreateClipper(DWORD flags, IDirectDrawClipper** clippe
 
 HRESULT DirectDrawObject::GetDisplayMode(DDSURFACEDESC2* desc) {
   if (!desc || desc->dwSize != sizeof(DDSURFACEDESC2)) return DDERR_INVALIDPARAMS;
-  DisplayAdapter& adapter = DisplayAdapter::Get();
+  DisplayAdapter& adapter = RunningAdapter();
   std::lock_guard guard(adapter.mutex);
   adapter.SyncWithDesktop();
   const Screen& screen = *adapter.CurrentScreen();
@@ -247,7 +254,7 @@ HRESULT DirectDrawCreate(GUID* driver, IDirectDraw** directDraw, IUnknown* outer
   if (!directDraw) return DDERR_INVALIDPARAMS;
   *directDraw = nullptr;
   if (driver || outer) return DDERR_INVALIDPARAMS;
-  DisplayAdapter& adapter = DisplayAdapter::Get();
+  DisplayAdapter& adapter = RunningAdapter();
   bool offersVersion7 = false;
   {
     std::lock_guard guard(adapter.mutex);

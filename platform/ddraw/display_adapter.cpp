@@ -1,11 +1,13 @@
 #include "platform/ddraw/display_adapter.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
-#include "platform/ddraw/display_lifetime.h"
 #include "platform/ddraw/rect_math.h"
 #include "platform/kernel/kernel.h"
 #include "platform/kernel/kernel_object.h"
@@ -20,12 +22,32 @@ bool SameMode(const desktop::DisplayMode& a, const desktop::DisplayMode& b) {
 
 constexpr auto kPresentationWaitLimit = std::chrono::seconds(2);
 
+// Set and cleared only by the binding, which the platform process holds for its whole life.
+std::atomic<DisplayAdapter*> g_running{nullptr};
+
+[[noreturn]] void Fail(const char* what) {
+  std::fprintf(stderr, "vellora: %s\n", what);
+  std::abort();
+}
+
 }  // namespace
 
-DisplayAdapter& DisplayAdapter::Get() {
-  static DisplayAdapter adapter(desktop::CurrentBackend());
-  return adapter;
+DisplayAdapter& RunningAdapter() {
+  DisplayAdapter* adapter = g_running.load(std::memory_order_acquire);
+  if (!adapter) Fail("the display was used while no platform process runs");
+  return *adapter;
 }
+
+DisplayAdapter* RunningAdapterIfAny() { return g_running.load(std::memory_order_acquire); }
+
+RunningAdapterBinding::RunningAdapterBinding(DisplayAdapter& adapter) {
+  DisplayAdapter* none = nullptr;
+  if (!g_running.compare_exchange_strong(none, &adapter, std::memory_order_acq_rel)) {
+    Fail("a second display adapter was bound while one runs");
+  }
+}
+
+RunningAdapterBinding::~RunningAdapterBinding() { g_running.store(nullptr, std::memory_order_release); }
 
 DisplayAdapter::DisplayAdapter(std::shared_ptr<desktop::DesktopBackend> desktop) : desktop_(std::move(desktop)) {
   backend_ = desktop_->Presenter();
@@ -417,57 +439,56 @@ XrgbImage DisplayAdapter::Capture() {
 // ---- Public entry points ------------------------------------------------------------------------
 
 void SetDriverProfile(const DriverProfile& profile) {
-  DisplayAdapter& adapter = DisplayAdapter::Get();
+  DisplayAdapter& adapter = RunningAdapter();
   std::lock_guard guard(adapter.mutex);
   adapter.SetProfile(profile);
 }
 
 DriverProfile GetDriverProfile() {
-  DisplayAdapter& adapter = DisplayAdapter::Get();
+  DisplayAdapter& adapter = RunningAdapter();
   std::lock_guard guard(adapter.mutex);
   return adapter.Profile();
 }
 
 void ResetDisplayEmulation() {
-  DisplayAdapter& adapter = DisplayAdapter::Get();
+  DisplayAdapter& adapter = RunningAdapter();
   std::lock_guard guard(adapter.mutex);
   adapter.Reset();
 }
 
 std::uint64_t VideoMemoryInUse() {
-  DisplayAdapter& adapter = DisplayAdapter::Get();
+  DisplayAdapter& adapter = RunningAdapter();
   std::lock_guard guard(adapter.mutex);
   return adapter.VideoMemoryUsed();
 }
 
 SurfaceFormat ScreenFormatForDepth(int bitsPerPixel) {
-  DisplayAdapter& adapter = DisplayAdapter::Get();
+  DisplayAdapter& adapter = RunningAdapter();
   std::lock_guard guard(adapter.mutex);
   return adapter.ScreenFormatFor(bitsPerPixel);
 }
 
 void SetPresentBackend(std::shared_ptr<PresentBackend> backend) {
-  DisplayAdapter& adapter = DisplayAdapter::Get();
+  DisplayAdapter& adapter = RunningAdapter();
   std::lock_guard guard(adapter.mutex);
   adapter.SetBackend(std::move(backend));
 }
 
 void SetFrameObserver(FrameObserver* observer) {
-  DisplayAdapter& adapter = DisplayAdapter::Get();
+  // Taking an observer away after the platform process ended (an observer that outlives it,
+  // going at exit) finds nothing to take it from.
+  if (!observer && !RunningAdapterIfAny()) return;
+  DisplayAdapter& adapter = RunningAdapter();
   std::lock_guard guard(adapter.mutex);
   adapter.SetObserver(observer);
 }
 
-void StartDisplayEmulation() { DisplayAdapter::Get(); }
+void WaitForPresentation() { RunningAdapter().WaitForPresentation(); }
 
-void StopDisplayEmulation() { DisplayAdapter::Get().Stop(); }
-
-void WaitForPresentation() { DisplayAdapter::Get().WaitForPresentation(); }
-
-XrgbImage CaptureVisibleScreen() { return DisplayAdapter::Get().Capture(); }
+XrgbImage CaptureVisibleScreen() { return RunningAdapter().Capture(); }
 
 void DesktopBackgroundChanged() {
-  DisplayAdapter& adapter = DisplayAdapter::Get();
+  DisplayAdapter& adapter = RunningAdapter();
   std::lock_guard guard(adapter.mutex);
   adapter.SyncWithDesktop();
 }

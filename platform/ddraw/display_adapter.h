@@ -24,7 +24,9 @@ namespace platform::ddraw {
 
 class DisplayAdapter {
  public:
-  static DisplayAdapter& Get();
+  // Shows on `desktop` and starts the presenter thread. The platform process makes the one of
+  // the process and binds it (RunningAdapterBinding) while it lives.
+  explicit DisplayAdapter(std::shared_ptr<desktop::DesktopBackend> desktop);
   ~DisplayAdapter();
   DisplayAdapter(const DisplayAdapter&) = delete;
   DisplayAdapter& operator=(const DisplayAdapter&) = delete;
@@ -84,7 +86,6 @@ class DisplayAdapter {
   XrgbImage Capture();
 
  private:
-  explicit DisplayAdapter(std::shared_ptr<desktop::DesktopBackend> desktop);
   void ApplyMode(const desktop::DisplayMode& mode);
   void PaintDesktop(COLORREF colour);
   void NoteVisibleWrite(SurfaceChain& chain, const RECT& area);
@@ -134,6 +135,23 @@ class DisplayAdapter {
   const std::shared_ptr<desktop::DesktopBackend> desktop_;
   desktop::Subscription modeSubscription_;
   desktop::Subscription colourSubscription_;
+};
+
+// The adapter of the running platform process, for the DirectDraw calls (which carry no handle
+// to it). There is none before the platform process is made or after it ends: asking then is a
+// fault of the caller and ends the program with a line on standard error.
+DisplayAdapter& RunningAdapter();
+// The running adapter, or null when no platform process runs (for letting objects go at exit).
+DisplayAdapter* RunningAdapterIfAny();
+
+// Held by the platform process while it lives: binds its adapter as the running one. Only one
+// binding at a time.
+class RunningAdapterBinding {
+ public:
+  explicit RunningAdapterBinding(DisplayAdapter& adapter);
+  ~RunningAdapterBinding();
+  RunningAdapterBinding(const RunningAdapterBinding&) = delete;
+  RunningAdapterBinding& operator=(const RunningAdapterBinding&) = delete;
 };
 
 }  // namespace platform::ddraw

@@ -24,7 +24,7 @@ bool LayoutFor(SurfaceFormat format, gdi::PixelLayout& layout) {
 HRESULT SurfaceObject::GetDC(HDC* dc) {
   if (!dc) return DDERR_INVALIDPARAMS;
   *dc = nullptr;
-  DisplayAdapter& adapter = DisplayAdapter::Get();
+  DisplayAdapter& adapter = RunningAdapter();
   std::unique_lock lock(adapter.mutex);
   SurfaceChain& chain = *chain_;
   if (HRESULT hr = adapter.WaitWhileFlipping(lock, true, &chain, nullptr); FAILED(hr)) return hr;
@@ -44,7 +44,7 @@ HRESULT SurfaceObject::GetDC(HDC* dc) {
 }
 
 HRESULT SurfaceObject::ReleaseDC(HDC dc) {
-  DisplayAdapter& adapter = DisplayAdapter::Get();
+  DisplayAdapter& adapter = RunningAdapter();
   std::lock_guard guard(adapter.mutex);
   SurfaceChain& chain = *chain_;
   AccessState& access = chain.Access(slot_);

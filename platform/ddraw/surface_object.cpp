@@ -53,16 +53,22 @@ HRESULT SurfaceObject::QueryInterface(REFIID iid, void** object) {
 ULONG SurfaceObject::AddRef() { return ++references_; }
 
 ULONG SurfaceObject::Release() {
-  DisplayAdapter& adapter = DisplayAdapter::Get();
+  // Let go after its platform process ended (see DirectDrawObject::Release): it only goes.
+  DisplayAdapter* adapter = RunningAdapterIfAny();
   ClipperObject* clipper = nullptr;
   {
-    std::lock_guard guard(adapter.mutex);
+    std::unique_lock<std::mutex> guard;
+    if (adapter) guard = std::unique_lock(adapter->mutex);
     ULONG left = --references_;
     if (left != 0) return left;
     SurfaceChain& chain = *chain_;
     chain.nodes[slot_] = nullptr;
     if (slot_ == 0) {
-      adapter.Destroy(chain);
+      if (adapter) {
+        adapter->Destroy(chain);
+      } else {
+        chain.destroyed = true;
+      }
       clipper = chain.clipper;
       chain.clipper = nullptr;
       if (chain.owner) chain.owner->Forget(chain);
@@ -80,7 +86,7 @@ HRESULT SurfaceObject::BltFast(DWORD x, DWORD y, IDirectDrawSurface7* source, RE
   if (!source) return DDERR_INVALIDPARAMS;
   if (flags & (DDBLTFAST_SRCCOLORKEY | DDBLTFAST_DESTCOLORKEY)) return DDERR_UNSUPPORTED;
   SurfaceObject& from = AsObject(source);
-  DisplayAdapter& adapter = DisplayAdapter::Get();
+  DisplayAdapter& adapter = RunningAdapter();
   std::unique_lock lock(adapter.mutex);
   SurfaceChain& dest = *chain_;
   SurfaceChain& src = *from.chain_;
@@ -111,7 +117,7 @@ HRESULT SurfaceObject::Blt(RECT* destRect, IDirectDrawSurface7* source, RECT* so
     if (HWND window = BoundWindow()) return BltToWindow(window, destRect, *from, sourceRect, flags);
   }
 
-  DisplayAdapter& adapter = DisplayAdapter::Get();
+  DisplayAdapter& adapter = RunningAdapter();
   std::unique_lock lock(adapter.mutex);
   SurfaceChain& dest = *chain_;
   SurfaceChain* src = from ? from->chain_.get() : nullptr;
@@ -174,7 +180,7 @@ HRESULT SurfaceObject::CopyOrStretch(DisplayAdapter& adapter, const RECT& dest, 
 HRESULT SurfaceObject::Flip(IDirectDrawSurface7* target, DWORD flags) {
   if (target) return DDERR_INVALIDPARAMS;
   const int intervals = static_cast<int>((flags >> 24) & 0x0F);
-  DisplayAdapter& adapter = DisplayAdapter::Get();
+  DisplayAdapter& adapter = RunningAdapter();
   std::unique_lock lock(adapter.mutex);
   SurfaceChain& chain = *chain_;
   if (chain.SlotCount() < 2 || slot_ != 0) return DDERR_NOTFLIPPABLE;
@@ -203,7 +209,7 @@ HRESULT SurfaceObject::GetAttachedSurface(DDSCAPS2* caps, IDirectDrawSurface7** 
   if (!caps || !attached) return DDERR_INVALIDPARAMS;
   *attached = nullptr;
   if (!(caps->dwCaps & DDSCAPS_BACKBUFFER)) return DDERR_NOTFOUND;
-  DisplayAdapter& adapter = DisplayAdapter::Get();
+  DisplayAdapter& adapter = RunningAdapter();
   std::lock_guard guard(adapter.mutex);
   SurfaceChain& chain = *chain_;
   if (chain.destroyed) return DDERR_SURFACELOST;
@@ -242,7 +248,7 @@ DWORD SurfaceObject::CapsLocked(const DisplayAdapter& adapter) const {
 
 HRESULT SurfaceObject::GetCaps(DDSCAPS2* caps) {
   if (!caps) return DDERR_INVALIDPARAMS;
-  DisplayAdapter& adapter = DisplayAdapter::Get();
+  DisplayAdapter& adapter = RunningAdapter();
   std::lock_guard guard(adapter.mutex);
   *caps = DDSCAPS2{CapsLocked(adapter), 0, 0, 0};
   return DD_OK;
@@ -256,7 +262,7 @@ HRESULT SurfaceObject::GetPixelFormat(DDPIXELFORMAT* format) {
 
 HRESULT SurfaceObject::GetSurfaceDesc(DDSURFACEDESC2* desc) {
   if (!desc || desc->dwSize != sizeof(DDSURFACEDESC2)) return DDERR_INVALIDPARAMS;
-  DisplayAdapter& adapter = DisplayAdapter::Get();
+  DisplayAdapter& adapter = RunningAdapter();
   std::lock_guard guard(adapter.mutex);
   DescribeSurface(*chain_, CapsLocked(adapter), *desc);
   if (slot_ == 0 && chain_->SlotCount() > 1) {
@@ -270,7 +276,7 @@ HRESULT SurfaceObject::GetSurfaceDesc(DDSURFACEDESC2* desc) {
 
 HRESULT SurfaceObject::Lock(RECT* rect, DDSURFACEDESC2* desc, DWORD flags, HANDLE) {
   if (!desc || desc->dwSize != sizeof(DDSURFACEDESC2)) return DDERR_INVALIDPARAMS;
-  DisplayAdapter& adapter = DisplayAdapter::Get();
+  DisplayAdapter& adapter = RunningAdapter();
   std::unique_lock lock(adapter.mutex);
   SurfaceChain& chain = *chain_;
   if (HRESULT hr = adapter.WaitWhileFlipping(lock, flags & DDLOCK_WAIT, &chain, nullptr); FAILED(hr)) return hr;
@@ -292,7 +298,7 @@ HRESULT SurfaceObject::Lock(RECT* rect, DDSURFACEDESC2* desc, DWORD flags, HANDL
 }
 
 HRESULT SurfaceObject::Unlock(RECT*) {
-  DisplayAdapter& adapter = DisplayAdapter::Get();
+  DisplayAdapter& adapter = RunningAdapter();
   std::lock_guard guard(adapter.mutex);
   SurfaceChain& chain = *chain_;
   AccessState& access = chain.Access(slot_);
@@ -305,13 +311,13 @@ HRESULT SurfaceObject::Unlock(RECT*) {
 // ---- Loss ---------------------------------------------------------------------------------------
 
 HRESULT SurfaceObject::IsLost() {
-  DisplayAdapter& adapter = DisplayAdapter::Get();
+  DisplayAdapter& adapter = RunningAdapter();
   std::lock_guard guard(adapter.mutex);
   return adapter.IsLost(*chain_) ? DDERR_SURFACELOST : DD_OK;
 }
 
 HRESULT SurfaceObject::Restore() {
-  DisplayAdapter& adapter = DisplayAdapter::Get();
+  DisplayAdapter& adapter = RunningAdapter();
   std::lock_guard guard(adapter.mutex);
   SurfaceChain& chain = *chain_;
   if (chain.destroyed) return DDERR_SURFACELOST;
@@ -335,7 +341,7 @@ HRESULT SurfaceObject::Restore() {
 // ---- Clipper and overlay ----------------------------------------------------------------------
 
 HRESULT SurfaceObject::SetClipper(IDirectDrawClipper* clipper) {
-  DisplayAdapter& adapter = DisplayAdapter::Get();
+  DisplayAdapter& adapter = RunningAdapter();
   ClipperObject* previous = nullptr;
   {
     std::lock_guard guard(adapter.mutex);
@@ -354,7 +360,7 @@ HRESULT SurfaceObject::UpdateOverlay(RECT* sourceRect, IDirectDrawSurface7* dest
   const bool keyed = flags & DDOVER_KEYDESTOVERRIDE;
   if ((keyed || (flags & DDOVER_DDFX)) && (!fx || fx->dwSize != sizeof(DDOVERLAYFX))) return DDERR_INVALIDPARAMS;
 
-  DisplayAdapter& adapter = DisplayAdapter::Get();
+  DisplayAdapter& adapter = RunningAdapter();
   std::lock_guard guard(adapter.mutex);
   SurfaceChain& chain = *chain_;
   if (chain.role != SurfaceRole::Overlay || slot_ != 0) return DDERR_NOTAOVERLAYSURFACE;

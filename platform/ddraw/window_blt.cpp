@@ -33,7 +33,7 @@ XrgbImage ReadStretched(const PixelArea& from, const RECT& source, const RECT& d
 }  // namespace
 
 HWND SurfaceObject::BoundWindow() {
-  DisplayAdapter& adapter = DisplayAdapter::Get();
+  DisplayAdapter& adapter = RunningAdapter();
   std::lock_guard guard(adapter.mutex);
   const SurfaceChain& chain = *chain_;
   if (chain.role != SurfaceRole::Primary || !chain.clipper) return nullptr;
@@ -47,7 +47,7 @@ HRESULT SurfaceObject::BltToWindow(HWND window, const RECT* destRect, SurfaceObj
   RECT visible{};
   const bool shown = VisiblePartOfWindow(window, visible);
 
-  DisplayAdapter& adapter = DisplayAdapter::Get();
+  DisplayAdapter& adapter = RunningAdapter();
   std::unique_lock lock(adapter.mutex);
   SurfaceChain& dest = *chain_;
   SurfaceChain& src = *source.chain_;

@@ -1,7 +1,7 @@
 // The desktop backend: everything the platform needs from the desktop it runs on. One backend is
-// chosen at start-up (platform/process) and handed to whoever needs it: the display adapter
-// presents its composed frames through it and follows its display mode and background colour;
-// the window system answers system colours, the work area and the display mode from it and shows
+// chosen at start-up and owned by the platform process (platform/process), which hands it to
+// whoever needs it: the display adapter presents its composed frames through it and follows its
+// display mode and background colour; the window system answers system colours, the work area and the display mode from it and shows
 // message boxes through it; the shell subscribes to its input. Realisations: the virtual desktop
 // (platform/virtual: headless, deterministic, driven by tests) and the X11 desktop
 // (platform/x11). Nothing else knows which one runs.
@@ -94,15 +94,5 @@ class DesktopBackend {
   ListenerList<const RECT&> workAreaListeners_;
   ListenerList<const DesktopInput&> inputListeners_;
 };
-
-// The backend of the process: the one installed by the platform's start-up (platform/process),
-// else a virtual desktop made on first use. Never null.
-std::shared_ptr<DesktopBackend> CurrentBackend();
-// Installs the backend of the process (the platform's start-up does it once, before anything
-// reads the desktop; tests may install their own). Null goes back to the default.
-void InstallBackend(std::shared_ptr<DesktopBackend> backend);
-// Makes the default backend when none is installed: set by the part that knows the virtual
-// desktop (the platform's start-up), so this layer needs no realisation.
-void SetDefaultBackendFactory(std::shared_ptr<DesktopBackend> (*factory)());
 
 }  // namespace platform::desktop

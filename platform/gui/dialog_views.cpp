@@ -1,43 +1,29 @@
-// Widgets for the platform's dialogs and controls.
+// Widgets for the platform's dialogs, and the loop that keeps every widget in line with its
+// window. What is particular to a kind of control lives in its description (view.h).
 // The platform's names first: the toolkit's headers define TRUE and FALSE as macros.
 #include "platform/wintypes.h"
 #include "platform/gui/dialog_views.h"
-#include "platform/gui/gui_desktop.h"
 
 #include <wx/app.h>
-#include <wx/bmpbuttn.h>
 #include <wx/button.h>
-#include <wx/checkbox.h>
 #include <wx/checklst.h>
-#include <wx/choice.h>
 #include <wx/dcclient.h>
 #include <wx/dcscreen.h>
 #include <wx/dialog.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
-#include <wx/radiobut.h>
-#include <wx/spinbutt.h>
-#include <wx/statbmp.h>
-#include <wx/statbox.h>
-#include <wx/stattext.h>
-// After the port's own static text, which the generic header would otherwise keep out.
-#include <wx/generic/stattextg.h>
-#include <wx/textctrl.h>
 #include <wx/thread.h>
 #include <wx/timer.h>
 
-#include <strings.h>
-
-#include <cstring>
 #include <algorithm>
-#include <map>
-#include <memory>
-#include <vector>
+#include <cstring>
 
+#include "platform/gui/gui_desktop.h"
 #include "platform/gui/resource_images.h"
+#include "platform/gui/view_input.h"
 #include "platform/kernel/kernel.h"
-#include "platform/user/control_input.h"
 #include "platform/user/controls.h"
+#include "platform/user/controls/control.h"
 #include "platform/user/paint.h"
 #include "platform/user/system_params.h"
 #include "platform/user/template_dialogs.h"
@@ -47,60 +33,6 @@ namespace platform::gui {
 namespace {
 
 using platform::user::ControlState;
-
-enum class ViewKind { TopDialog, ChildDialog, PushButton, CheckBox, RadioButton, GroupBox, Edit, Label, Icon,
-                      DropDown, CheckList, UpDown, Tabs };
-
-struct View {
-  HWND window = nullptr;
-  wxWindow* widget = nullptr;  // owned by the toolkit (its parent, or itself for a dialog)
-  ViewKind kind = ViewKind::Label;
-  HWND topLevel = nullptr;
-  ControlState shown;  // what the widget shows now
-  bool first = true;
-  std::uint64_t pictureSerial = 0;
-  wxBitmap picture;
-  bool onScreen = false;  // child dialogs: shown on screen at the last sync
-  int templateHeight = 0;  // dialogs: the height their template asks for, in pixels
-  bool otherThread = false;  // the window belongs to a thread other than the GUI's
-};
-
-// GUI thread only.
-std::map<HWND, View>& Views() {
-  static auto* views = new std::map<HWND, View>();
-  return *views;
-}
-
-bool g_syncing = false;  // a sync is under way: widget changes are not user input
-
-// The toolkit's tabs are taller than the template's; a dialog with a tab control grows by the
-// difference so its pages fit, and what lies below the tabs moves down with it.
-struct Growth {
-  LONG below = 0;  // controls whose top is here or lower move
-  int delta = 0;
-};
-std::map<HWND, Growth>& Growths() {  // by top-level dialog; GUI thread only
-  static auto* growths = new std::map<HWND, Growth>();
-  return *growths;
-}
-
-wxRect PlaceOnScreen(HWND topLevel, HWND parent, const RECT& place) {
-  wxRect rect(place.left, place.top, place.right - place.left, place.bottom - place.top);
-  auto found = Growths().find(topLevel);
-  if (found != Growths().end() && parent == topLevel && place.top >= found->second.below) rect.y += found->second.delta;
-  return rect;
-}
-
-HWND TopLevelOf(HWND window) {
-  while (window && (GetWindowLong(window, GWL_STYLE) & WS_CHILD)) window = GetParent(window);
-  return window;
-}
-
-wxString Text(const std::string& text) { return wxString::FromUTF8(text.c_str()); }
-
-wxRect RectOf(const RECT& place) {
-  return wxRect(place.left, place.top, place.right - place.left, place.bottom - place.top);
-}
 
 // The dialog font: the template's face where the desktop has it, else the desktop's sans
 // serif, at the template's size.
@@ -120,6 +52,9 @@ platform::user::DialogBaseUnits MeasureBaseUnits(const wxFont& font) {
   return platform::user::DialogBaseUnits{static_cast<int>((width / 26 + 1) / 2), static_cast<int>(height)};
 }
 
+// The places follow the dialog units of the templates' own font (6 × 13 pixels), which the
+// pixel places of the pages (the demo window) rely on; the font on screen is the largest size,
+// up to the template's, whose letters fit those units.
 wxFont FittingFont(const platform::user::DialogTemplate& layout) {
   const platform::user::DialogBaseUnits classic;
   wxFont font = DialogFont(layout);
@@ -131,403 +66,7 @@ wxFont FittingFont(const platform::user::DialogTemplate& layout) {
   return font;
 }
 
-HWND DialogOf(HWND control) { return GetParent(control); }
-
-// Every input handler ends with a sync, so what the handlers changed shows at once.
-// A platform loop waiting in the toolkit (a modal run) looks again at its state: the input may
-// have ended its dialog.
-template <class Action>
-void UserInput(Action action) {
-  if (g_syncing) return;
-  action();
-  SyncAllViews();
-  PostThreadMessage(GetCurrentThreadId(), WM_NULL, 0, 0);
-}
-
-// A window of another thread than the GUI's (a question that a watcher thread shows). Input to
-// its dialog is posted, never sent: the GUI thread must not wait for a thread that may already
-// have left its dialog's run and stopped reading messages. Its controls are read only where
-// the window manager keeps them (text, style, place, visibility); what the control objects keep
-// (a check mark) is read on the dialog's own thread when it is built, and later follows the
-// widget, which the user changes.
-bool OfOtherThread(HWND window) { return GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId(); }
-
-void PressButton(HWND control, int id) {
-  UserInput([&] {
-    if (OfOtherThread(control)) {
-      PostMessage(control, BM_CLICK, 0, 0);
-    } else {
-      platform::user::ClickButton(DialogOf(control), id);
-    }
-  });
-}
-
-void PressEscapeIn(HWND dialog) {
-  UserInput([&] {
-    if (OfOtherThread(dialog)) {
-      PostMessage(dialog, WM_COMMAND, MAKELONG(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
-    } else {
-      platform::user::PressEscape(dialog);
-    }
-  });
-}
-
-void PressCloseBoxOf(HWND dialog) {
-  UserInput([&] {
-    if (OfOtherThread(dialog)) {
-      PostMessage(dialog, WM_CLOSE, 0, 0);
-    } else {
-      platform::user::PressCloseBox(dialog);
-    }
-  });
-}
-
-// Input that the platform hands to a control by sending: taken only on the GUI thread's own
-// dialogs (a dialog of another thread takes buttons, check boxes, Escape, Return and its close box).
-template <class Action>
-void ControlInput(HWND control, Action action) {
-  if (!OfOtherThread(control)) UserInput(action);
-}
-
-// Return presses the focused push button (the toolkit does that) or else the dialog's default
-// push button; null when it has none.
-const View* DefaultButtonOf(HWND dialog) {
-  for (const auto& [window, view] : Views()) {
-    if (view.kind == ViewKind::PushButton && view.topLevel == dialog && GetParent(window) == dialog &&
-        (view.shown.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON && view.shown.visible && view.shown.enabled) {
-      return &view;
-    }
-  }
-  return nullptr;
-}
-
-void AskForCursor(HWND window, wxWindow* widget, wxMouseEvent& event) {
-  if (OfOtherThread(window)) return event.Skip();  // asking would wait for the window's thread
-  POINT at{event.GetX(), event.GetY()};
-  ClientToScreen(window, &at);
-  platform::user::MovePointer(TopLevelOf(window), at);
-  const UINT cursor = CursorResourceId(GetCursor());
-  widget->SetCursor(cursor ? CursorOf(cursor) : wxNullCursor);
-  event.Skip();
-}
-
-ViewKind KindOf(const ControlState& state) {
-  const std::string& name = state.className;
-  auto is = [&](const char* other) { return strcasecmp(name.c_str(), other) == 0; };
-  if (is(WC_BUTTON)) {
-    switch (state.style & BS_TYPEMASK) {
-      case BS_AUTOCHECKBOX:
-      case BS_CHECKBOX: return ViewKind::CheckBox;
-      case BS_AUTORADIOBUTTON:
-      case BS_RADIOBUTTON: return ViewKind::RadioButton;
-      case BS_GROUPBOX: return ViewKind::GroupBox;
-      default: return ViewKind::PushButton;
-    }
-  }
-  if (is(WC_EDIT)) return ViewKind::Edit;
-  if (is(WC_STATIC)) return (state.style & 0x1F) == SS_ICON ? ViewKind::Icon : ViewKind::Label;
-  if (is(WC_COMBOBOX)) return ViewKind::DropDown;
-  if (is(WC_LISTBOX)) return ViewKind::CheckList;
-  if (is(UPDOWN_CLASS)) return ViewKind::UpDown;
-  return ViewKind::Tabs;
-}
-
-wxWindow* MakeControlWidget(HWND control, const ControlState& state, ViewKind kind, wxWindow* parent) {
-  const wxRect place = RectOf(state.place);
-  const int id = state.id;
-  switch (kind) {
-    case ViewKind::PushButton: {
-      auto* button = new wxButton(parent, wxID_ANY, Text(state.text), place.GetPosition(), place.GetSize());
-      if ((state.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON) button->SetDefault();
-      button->Bind(wxEVT_BUTTON, [control, id](wxCommandEvent&) { PressButton(control, id); });
-      return button;
-    }
-    case ViewKind::CheckBox: {
-      auto* box = new wxCheckBox(parent, wxID_ANY, Text(state.text), place.GetPosition(), place.GetSize());
-      box->Bind(wxEVT_CHECKBOX, [control, id](wxCommandEvent&) { PressButton(control, id); });
-      return box;
-    }
-    case ViewKind::RadioButton: {
-      // The toolkit's groups follow the template's (a WS_GROUP button starts one), so checking
-      // the control's checked button clears the others on screen as well.
-      auto* radio = new wxRadioButton(parent, wxID_ANY, Text(state.text), place.GetPosition(), place.GetSize(),
-                                      (state.style & WS_GROUP) ? wxRB_GROUP : 0);
-      radio->Bind(wxEVT_RADIOBUTTON, [control, id](wxCommandEvent&) { PressButton(control, id); });
-      return radio;
-    }
-    case ViewKind::GroupBox:
-      return new wxStaticBox(parent, wxID_ANY, Text(state.text), place.GetPosition(), place.GetSize());
-    case ViewKind::Edit: {
-      auto* edit = new wxTextCtrl(parent, wxID_ANY, Text(state.text), place.GetPosition(), place.GetSize());
-      edit->Bind(wxEVT_TEXT, [control, id, edit](wxCommandEvent&) {
-        ControlInput(control, [&] { platform::user::TypeText(DialogOf(control), id, edit->GetValue().ToStdString()); });
-      });
-      return edit;
-    }
-    case ViewKind::Label: {
-      wxWindow* label = nullptr;
-      if (state.style & SS_NOTIFY) {
-        // A label that takes clicks needs a window of its own.
-        auto* link = new wxGenericStaticText(parent, wxID_ANY, Text(state.text), place.GetPosition(), place.GetSize());
-        link->Bind(wxEVT_LEFT_DOWN, [control, id](wxMouseEvent&) {
-          ControlInput(control, [&] { platform::user::ClickStatic(DialogOf(control), id); });
-        });
-        label = link;
-      } else {
-        label = new wxStaticText(parent, wxID_ANY, Text(state.text), place.GetPosition(), place.GetSize(),
-                                 wxST_NO_AUTORESIZE);
-      }
-      label->Bind(wxEVT_MOTION, [control, label](wxMouseEvent& event) { AskForCursor(control, label, event); });
-      return label;
-    }
-    case ViewKind::Icon:
-      return new wxStaticBitmap(parent, wxID_ANY, IconBitmapOf(state.iconId, 32), place.GetPosition(),
-                                wxSize(32, 32));
-    case ViewKind::DropDown: {
-      // A drop-down list's template height is that of its open list; closed it is one line.
-      auto* list = new wxChoice(parent, wxID_ANY, place.GetPosition(), wxSize(place.width, -1));
-      list->Bind(wxEVT_CHOICE, [control, id, list](wxCommandEvent&) {
-        ControlInput(control, [&] { platform::user::ChooseComboItem(DialogOf(control), id, list->GetSelection()); });
-      });
-      return list;
-    }
-    case ViewKind::CheckList: {
-      auto* list = new wxCheckListBox(parent, wxID_ANY, place.GetPosition(), place.GetSize());
-      list->Bind(wxEVT_LISTBOX, [control, id, list](wxCommandEvent&) {
-        ControlInput(control, [&] { platform::user::SelectListItem(DialogOf(control), id, list->GetSelection()); });
-      });
-      list->Bind(wxEVT_CHECKLISTBOX, [control, id](wxCommandEvent& event) {
-        ControlInput(control, [&] { platform::user::ToggleListCheck(DialogOf(control), id, event.GetInt()); });
-      });
-      return list;
-    }
-    case ViewKind::UpDown: {
-      // Two arrows stacked in the control's place, as the template draws it.
-      auto* arrows = new wxPanel(parent, wxID_ANY, place.GetPosition(), place.GetSize());
-      const int half = place.height / 2;
-      auto addArrow = [&](const char* label, int top, int height, bool up) {
-        auto* arrow = new wxButton(arrows, wxID_ANY, wxString::FromUTF8(label), wxPoint(0, top),
-                                   wxSize(place.width, height), wxBU_EXACTFIT | wxBORDER_NONE);
-        arrow->SetFont(arrow->GetFont().Scaled(0.6f));
-        arrow->Bind(wxEVT_BUTTON, [control, id, up](wxCommandEvent&) {
-          ControlInput(control, [&] { platform::user::StepUpDown(DialogOf(control), id, up); });
-        });
-      };
-      addArrow("\u25B4", 0, half, true);
-      addArrow("\u25BE", half, place.height - half, false);
-      return arrows;
-    }
-    case ViewKind::Tabs: {
-      auto* tabs = new wxNotebook(parent, wxID_ANY, place.GetPosition(), place.GetSize());
-      tabs->Bind(wxEVT_NOTEBOOK_PAGE_CHANGING, [control, id, tabs](wxBookCtrlEvent& event) {
-        const int page = event.GetSelection();
-        if (g_syncing) return;
-        event.Veto();  // the control decides; the widget follows at the next sync
-        tabs->CallAfter([control, id, page] {
-          ControlInput(control, [&] { platform::user::ClickTab(DialogOf(control), id, page); });
-        });
-      });
-      return tabs;
-    }
-    default:
-      return nullptr;
-  }
-}
-
-void PaintPicture(HWND window, wxWindow* widget) {
-  wxPaintDC paint(widget);
-  auto found = Views().find(window);
-  if (found != Views().end() && found->second.picture.IsOk()) paint.DrawBitmap(found->second.picture, 0, 0);
-}
-
-wxWindow* MakeDialogWidget(HWND dialog, const platform::user::DialogTemplate& layout, const wxFont& font) {
-  RECT place{};
-  GetWindowRect(dialog, &place);
-  const bool child = (GetWindowLong(dialog, GWL_STYLE) & WS_CHILD) != 0;
-  if (!child) {
-    auto* window = new wxDialog(nullptr, wxID_ANY, Text(layout.caption ? layout.caption : ""),
-                                wxPoint(place.left, place.top), wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
-    window->SetFont(font);
-    window->SetClientSize(place.right - place.left, place.bottom - place.top);
-    window->CentreOnScreen();
-    window->SetIcons(IconBundleOf(128));
-    window->Bind(wxEVT_CLOSE_WINDOW, [dialog](wxCloseEvent& event) {
-      if (event.CanVeto()) event.Veto();
-      PressCloseBoxOf(dialog);
-    });
-    window->Bind(wxEVT_CHAR_HOOK, [dialog](wxKeyEvent& event) {
-      const int key = event.GetKeyCode();
-      if (key == WXK_ESCAPE) return PressEscapeIn(dialog);
-      const bool enter = key == WXK_RETURN || key == WXK_NUMPAD_ENTER;
-      if (enter && !dynamic_cast<wxButton*>(wxWindow::FindFocus())) {
-        if (const View* button = DefaultButtonOf(dialog)) return PressButton(button->window, button->shown.id);
-      }
-      event.Skip();
-    });
-    return window;
-  }
-  wxWindow* parent = FindView(GetParent(dialog));
-  if (!parent) return nullptr;
-  auto* panel = new wxPanel(parent, wxID_ANY, wxPoint(place.left, place.top),
-                            wxSize(place.right - place.left, place.bottom - place.top));
-  panel->SetFont(font);
-  panel->Hide();
-  panel->Bind(wxEVT_PAINT, [dialog, panel](wxPaintEvent&) { PaintPicture(dialog, panel); });
-  panel->Bind(wxEVT_MOTION, [dialog, panel](wxMouseEvent& event) { AskForCursor(dialog, panel, event); });
-  return panel;
-}
-
-// ---- Sync ---------------------------------------------------------------------------------
-
 bool IsPageOfTabs(wxWindow* widget) { return widget && dynamic_cast<wxNotebook*>(widget->GetParent()); }
-
-void SyncCommon(View& view, const ControlState& state) {
-  wxWindow* widget = view.widget;
-  if (view.first || state.enabled != view.shown.enabled) widget->Enable(state.enabled);
-  if (view.first || state.visible != view.shown.visible) widget->Show(state.visible);
-  const bool placed = view.kind != ViewKind::DropDown && view.kind != ViewKind::Icon;
-  if (placed && (view.first || std::memcmp(&state.place, &view.shown.place, sizeof(RECT)) != 0)) {
-    widget->SetSize(PlaceOnScreen(view.topLevel, GetParent(view.window), state.place));
-  }
-}
-
-void SyncLabelColour(HWND control, wxWindow* widget) {
-  ControlPaint paint;
-  SendMessage(GetParent(control), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(&paint), reinterpret_cast<LPARAM>(control));
-  if (paint.textColourSet) {
-    widget->SetForegroundColour(wxColour(GetRValue(paint.textColour), GetGValue(paint.textColour), GetBValue(paint.textColour)));
-  }
-}
-
-void GrowForPages(HWND control, View& view, const std::vector<HWND>& pages, LONG tabsBottom) {
-  auto* tabs = static_cast<wxNotebook*>(view.widget);
-  int pageHeight = 0;
-  for (HWND page : pages) {
-    auto found = Views().find(page);
-    if (found != Views().end()) pageHeight = std::max(pageHeight, found->second.templateHeight);
-  }
-  const wxSize wanted = tabs->CalcSizeFromPage(wxSize(tabs->GetSize().x, pageHeight));
-  Growth growth{tabsBottom, std::max(0, wanted.y - tabs->GetSize().y)};
-  Growths()[view.topLevel] = growth;
-  if (growth.delta == 0 || GetParent(control) != view.topLevel) return;
-  tabs->SetSize(tabs->GetSize().x, tabs->GetSize().y + growth.delta);
-  for (auto& [window, other] : Views()) {
-    if (other.topLevel != view.topLevel || &other == &view || GetParent(window) != view.topLevel) continue;
-    if (other.kind != ViewKind::TopDialog && other.shown.place.top >= growth.below) other.widget->Move(
-        PlaceOnScreen(view.topLevel, view.topLevel, other.shown.place).GetPosition());
-  }
-  wxWindow* dialog = FindView(view.topLevel);
-  const wxSize client = dialog->GetClientSize();
-  dialog->SetClientSize(client.x, client.y + growth.delta);
-}
-
-void SyncTabs(HWND control, View& view, const ControlState& state) {
-  auto* tabs = static_cast<wxNotebook*>(view.widget);
-  std::vector<HWND> pages;
-  for (HWND child = FindWindowEx(control, nullptr, nullptr, nullptr); child;
-       child = FindWindowEx(control, child, nullptr, nullptr)) {
-    pages.push_back(child);
-  }
-  for (std::size_t i = tabs->GetPageCount(); i < state.items.size() && i < pages.size(); ++i) {
-    wxWindow* page = FindView(pages[i]);
-    if (!page) break;
-    page->Show();  // the tab of a hidden page would not show
-    std::string title = state.items[i];
-    std::erase(title, '&');
-    tabs->AddPage(page, Text(title), false);
-  }
-  if (tabs->GetPageCount() > 0 && !Growths().count(view.topLevel)) GrowForPages(control, view, pages, state.place.bottom);
-  if (state.selection >= 0 && static_cast<std::size_t>(state.selection) < tabs->GetPageCount() &&
-      tabs->GetSelection() != state.selection) {
-    tabs->ChangeSelection(static_cast<std::size_t>(state.selection));
-  }
-}
-
-// A control of another thread, as far as it may be read here (see OfOtherThread).
-bool ReadOtherThreadsControl(HWND control, const View& view, ControlState& state) {
-  if (!IsWindow(control)) return false;
-  state = view.shown;
-  state.style = static_cast<DWORD>(GetWindowLong(control, GWL_STYLE));
-  std::string text(static_cast<std::size_t>(GetWindowTextLength(control)) + 1, '\0');
-  text.resize(static_cast<std::size_t>(GetWindowText(control, text.data(), static_cast<int>(text.size()))));
-  state.text = text;
-  state.visible = IsWindowVisible(control) != FALSE;
-  state.enabled = IsWindowEnabled(control) != FALSE;
-  GetWindowRect(control, &state.place);
-  if (!view.first && view.kind == ViewKind::CheckBox) {
-    state.check = static_cast<wxCheckBox*>(view.widget)->GetValue() ? BST_CHECKED : BST_UNCHECKED;
-  }
-  if (!view.first && view.kind == ViewKind::RadioButton) {
-    state.check = static_cast<wxRadioButton*>(view.widget)->GetValue() ? BST_CHECKED : BST_UNCHECKED;
-  }
-  return true;
-}
-
-void SyncControl(HWND control, View& view) {
-  ControlState state;
-  const bool read = view.otherThread ? ReadOtherThreadsControl(control, view, state)
-                                     : platform::user::ReadControlState(control, state);
-  if (!read) return;
-  SyncCommon(view, state);
-  const bool textChanged = view.first || state.text != view.shown.text;
-  switch (view.kind) {
-    case ViewKind::PushButton:
-    case ViewKind::GroupBox:
-      if (textChanged) view.widget->SetLabel(Text(state.text));
-      break;
-    case ViewKind::CheckBox:
-      if (textChanged) view.widget->SetLabel(Text(state.text));
-      static_cast<wxCheckBox*>(view.widget)->SetValue(state.check == BST_CHECKED);
-      break;
-    case ViewKind::RadioButton:
-      if (textChanged) view.widget->SetLabel(Text(state.text));
-      if (state.check == BST_CHECKED) static_cast<wxRadioButton*>(view.widget)->SetValue(true);
-      break;
-    case ViewKind::Edit: {
-      auto* edit = static_cast<wxTextCtrl*>(view.widget);
-      if (edit->GetValue() != Text(state.text)) edit->ChangeValue(Text(state.text));
-      if (view.first || state.textLimit != view.shown.textLimit) edit->SetMaxLength(static_cast<unsigned long>(state.textLimit));
-      break;
-    }
-    case ViewKind::Label:
-      if (textChanged) {
-        view.widget->SetLabel(Text(state.text));
-        if (!view.otherThread) SyncLabelColour(control, view.widget);  // asked by sending
-      }
-      break;
-    case ViewKind::DropDown: {
-      auto* list = static_cast<wxChoice*>(view.widget);
-      if (view.first || state.items != view.shown.items) {
-        list->Clear();
-        for (const std::string& item : state.items) list->Append(Text(item));
-      }
-      list->SetSelection(state.selection >= 0 ? state.selection : wxNOT_FOUND);
-      break;
-    }
-    case ViewKind::CheckList: {
-      auto* list = static_cast<wxCheckListBox*>(view.widget);
-      if (view.first || state.items != view.shown.items) {
-        list->Clear();
-        for (const std::string& item : state.items) list->Append(Text(item));
-      }
-      for (std::size_t i = 0; i < state.itemChecks.size(); ++i) {
-        if (list->IsChecked(static_cast<unsigned>(i)) != (state.itemChecks[i] != 0)) list->Check(static_cast<unsigned>(i), state.itemChecks[i] != 0);
-      }
-      if (list->GetSelection() != state.selection) {
-        if (state.selection >= 0) list->SetSelection(state.selection);
-        else if (list->GetSelection() != wxNOT_FOUND) list->Deselect(list->GetSelection());
-      }
-      break;
-    }
-    case ViewKind::Tabs:
-      SyncTabs(control, view, state);
-      break;
-    default:
-      break;
-  }
-  view.shown = state;
-  view.first = false;
-}
 
 // A window placed wholly outside the screen, as the hidden main window parks itself, can be
 // seen by nobody. Its widget stays unmapped: on X a mapped window is viewable wherever it is,
@@ -539,178 +78,355 @@ bool WhollyOffScreen(HWND window) {
          place.top >= GetSystemMetrics(SM_CYSCREEN);
 }
 
-void SyncDialog(HWND dialog, View& view) {
-  const bool enabled = IsWindowEnabled(dialog) != FALSE;
-  if (view.kind == ViewKind::TopDialog) {
-    const bool visible = (GetWindowLong(dialog, GWL_STYLE) & WS_VISIBLE) != 0 && !WhollyOffScreen(dialog);
-    auto* window = static_cast<wxDialog*>(view.widget);
-    if (view.first || enabled != view.shown.enabled) window->Enable(enabled);
-    if (window->IsShown() != visible) window->Show(visible);
-    if (visible && !view.shown.visible) {
-      // Centred once shown, when the toolkit knows the frame's real size. On a display without
-      // a window manager the toolkit does not move the window to the place it was given before
-      // it was shown: a step away and back makes it go there.
-      window->CallAfter([window] {
-        window->CentreOnScreen();
-        const wxPoint centred = window->GetPosition();
-        window->Move(centred.x + 1, centred.y);
-        window->Move(centred);
-      });
-      window->Raise();
-    }
-    view.shown.visible = visible;
-  } else if (!IsPageOfTabs(view.widget)) {
-    const bool visible = (GetWindowLong(dialog, GWL_STYLE) & WS_VISIBLE) != 0;
-    RECT place{};
-    GetWindowRect(dialog, &place);
-    if (view.first || std::memcmp(&place, &view.shown.place, sizeof(RECT)) != 0) view.widget->SetSize(RectOf(place));
-    view.shown.place = place;
-    if (view.widget->IsShown() != visible) view.widget->Show(visible);
-    // A window that comes on screen (its page chosen, its dialog shown) paints itself again:
-    // what it drew while hidden never reached the screen.
-    const bool onScreen = view.widget->IsShownOnScreen();
-    if (onScreen && !view.onScreen) InvalidateRect(dialog, nullptr, TRUE);
-    view.onScreen = onScreen;
-  }
-  platform::user::WindowPixels picture;
-  if (platform::user::ReadWindowPixels(dialog, picture) && picture.serial != view.pictureSerial) {
-    wxImage image(picture.width, picture.height);
-    unsigned char* rgb = image.GetData();
-    for (std::uint32_t pixel : picture.pixels) {
-      *rgb++ = static_cast<unsigned char>(pixel >> 16);
-      *rgb++ = static_cast<unsigned char>(pixel >> 8);
-      *rgb++ = static_cast<unsigned char>(pixel);
-    }
-    view.picture = wxBitmap(image);
-    view.pictureSerial = picture.serial;
-    view.widget->Refresh(false);
-  }
-  view.shown.enabled = enabled;
-  view.first = false;
-}
-
-void DropDeadViews() {
-  std::vector<HWND> deadTopLevels;
-  for (auto& [window, view] : Views()) {
-    if (view.kind == ViewKind::TopDialog && !IsWindow(window)) deadTopLevels.push_back(window);
-  }
-  for (HWND top : deadTopLevels) {
-    Growths().erase(top);
-    Views()[top].widget->Destroy();
-    std::erase_if(Views(), [top](const auto& entry) { return entry.second.topLevel == top; });
-  }
-  std::erase_if(Views(), [](const auto& entry) { return !IsWindow(entry.first); });
+// A control of another thread, as far as it may be read here (see OfOtherThread): what the
+// window manager keeps, and from the widget what the user changes there.
+bool ReadOtherThreadsControl(const View& view, ControlState& state) {
+  const HWND control = view.window;
+  if (!IsWindow(control)) return false;
+  state = view.shown;
+  state.style = static_cast<DWORD>(GetWindowLong(control, GWL_STYLE));
+  state.text = platform::user::WindowTextOf(control);
+  state.visible = IsWindowVisible(control) != FALSE;
+  state.enabled = IsWindowEnabled(control) != FALSE;
+  GetWindowRect(control, &state.place);
+  if (!view.first && view.kind->readBack) view.kind->readBack(view, state);
+  return true;
 }
 
 // The controls of a dialog just built, read on the dialog's own thread.
 std::vector<std::pair<HWND, ControlState>> ReadBuiltControls(HWND dialog) {
   std::vector<std::pair<HWND, ControlState>> controls;
-  for (HWND control = FindWindowEx(dialog, nullptr, nullptr, nullptr); control;
-       control = FindWindowEx(dialog, control, nullptr, nullptr)) {
+  for (HWND control : platform::user::ChildrenOf(dialog)) {
     ControlState state;
     if (platform::user::ReadControlState(control, state)) controls.emplace_back(control, std::move(state));
   }
   return controls;
 }
 
+// The toolkit destroys a top-level widget at its next idle time, and leaves the last one shown
+// until then (a question with no other window of the program on screen would stay up until
+// the next click): hidden at once.
+void DestroyTopWidget(wxWindow* widget) {
+  widget->Hide();
+  widget->Destroy();
+}
+
+}  // namespace
+
+// Dialogs of other threads change without a word to the GUI thread: while one has widgets,
+// they are brought in line with it every 30 ms.
+class DialogViews::OtherThreadsTimer : public wxTimer {
+ public:
+  explicit OtherThreadsTimer(DialogViews& views) : views_(views) {}
+  void Notify() override { views_.SyncAll(); }
+
+ private:
+  DialogViews& views_;
+};
+
+DialogViews::DialogViews() = default;
+
+DialogViews::~DialogViews() {
+  otherThreadsTimer_.reset();
+  for (auto& [window, view] : views_) {
+    if (view.topDialog) DestroyTopWidget(view.widget);
+  }
+}
+
+wxWindow* DialogViews::Find(HWND window) const {
+  const View* view = FindViewOf(window);
+  return view ? view->widget : nullptr;
+}
+
+const View* DialogViews::FindViewOf(HWND window) const {
+  auto found = views_.find(window);
+  return found == views_.end() ? nullptr : &found->second;
+}
+
+bool DialogViews::TopLevelGrown(HWND topLevel) const {
+  const View* top = FindViewOf(topLevel);
+  return top && top->growth.decided;
+}
+
+void DialogViews::GrowTopLevel(HWND topLevel, LONG below, int delta) {
+  auto found = views_.find(topLevel);
+  if (found == views_.end()) return;
+  View& top = found->second;
+  top.growth = TabGrowth{true, below, delta};
+  if (delta == 0) return;
+  for (auto& [window, other] : views_) {
+    if (!other.kind || other.topLevel != topLevel || GetParent(window) != topLevel) continue;
+    if (other.shown.place.top >= below && !dynamic_cast<wxNotebook*>(other.widget)) {
+      other.widget->Move(other.kind->layout(other.widget, PlaceInParent(other, other.shown.place)).GetPosition());
+    }
+  }
+  const wxSize client = top.widget->GetClientSize();
+  top.widget->SetClientSize(client.x, client.y + delta);
+}
+
+// A control's place in its parent widget: moved down when it lies below the tabs of a dialog
+// that grew for them.
+wxRect DialogViews::PlaceInParent(const View& view, const RECT& place) const {
+  wxRect rect = RectOf(place);
+  const View* top = FindViewOf(view.topLevel);
+  if (top && top->growth.decided && GetParent(view.window) == view.topLevel && place.top >= top->growth.below) {
+    rect.y += top->growth.delta;
+  }
+  return rect;
+}
+
+// Return presses the focused push button (the toolkit does that) or else the dialog's default
+// push button; null when it has none.
+const View* DialogViews::DefaultButtonOf(HWND dialog) const {
+  for (const auto& [window, view] : views_) {
+    if (view.kind && dynamic_cast<wxButton*>(view.widget) && view.topLevel == dialog && GetParent(window) == dialog &&
+        (view.shown.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON && view.shown.visible && view.shown.enabled) {
+      return &view;
+    }
+  }
+  return nullptr;
+}
+
+void DialogViews::PaintPicture(HWND window, wxWindow* widget) const {
+  wxPaintDC paint(widget);
+  const View* view = FindViewOf(window);
+  if (view && view->picture.IsOk()) paint.DrawBitmap(view->picture, 0, 0);
+}
+
+wxWindow* DialogViews::MakeTopDialogWidget(HWND dialog, const platform::user::DialogTemplate& layout,
+                                           const wxFont& font) {
+  RECT place{};
+  GetWindowRect(dialog, &place);
+  auto* window = new wxDialog(nullptr, wxID_ANY, Text(layout.caption ? layout.caption : ""),
+                              wxPoint(place.left, place.top), wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
+  window->SetFont(font);
+  window->SetClientSize(place.right - place.left, place.bottom - place.top);
+  window->CentreOnScreen();
+  window->SetIcons(IconBundleOf(128));
+  window->Bind(wxEVT_CLOSE_WINDOW, [dialog](wxCloseEvent& event) {
+    if (event.CanVeto()) event.Veto();
+    PressCloseBoxOf(dialog);
+  });
+  window->Bind(wxEVT_CHAR_HOOK, [this, dialog](wxKeyEvent& event) {
+    const int key = event.GetKeyCode();
+    if (key == WXK_ESCAPE) return PressEscapeIn(dialog);
+    const bool enter = key == WXK_RETURN || key == WXK_NUMPAD_ENTER;
+    if (enter && !dynamic_cast<wxButton*>(wxWindow::FindFocus())) {
+      if (const View* button = DefaultButtonOf(dialog)) return PressButton(button->window, button->shown.id);
+    }
+    event.Skip();
+  });
+  return window;
+}
+
+wxWindow* DialogViews::MakeDialogWidget(HWND dialog, const platform::user::DialogTemplate& layout, const wxFont& font) {
+  if (!(GetWindowLong(dialog, GWL_STYLE) & WS_CHILD)) return MakeTopDialogWidget(dialog, layout, font);
+  wxWindow* parent = Find(GetParent(dialog));
+  if (!parent) return nullptr;
+  RECT place{};
+  GetWindowRect(dialog, &place);
+  auto* panel = new wxPanel(parent, wxID_ANY, wxPoint(place.left, place.top),
+                            wxSize(place.right - place.left, place.bottom - place.top));
+  panel->SetFont(font);
+  panel->Hide();
+  panel->Bind(wxEVT_PAINT, [this, dialog, panel](wxPaintEvent&) { PaintPicture(dialog, panel); });
+  panel->Bind(wxEVT_MOTION, [dialog, panel](wxMouseEvent& event) { AskForCursor(dialog, panel, event); });
+  return panel;
+}
+
 // The widgets of a dialog and its controls (GUI thread).
-void MakeViews(HWND dialog, const platform::user::DialogTemplate& layout,
-               const std::vector<std::pair<HWND, ControlState>>& controls) {
-  if (!IsWindow(dialog) || Views().count(dialog)) return;
-  // The places follow the dialog units of the templates' own font (6 × 13 pixels), which
-  // the pixel places of the pages (the demo window) rely on; the font on screen is the
-  // largest size, up to the template's, whose letters fit those units.
-  const wxFont font = FittingFont(layout);
-  wxWindow* widget = MakeDialogWidget(dialog, layout, font);
+void DialogViews::MakeViews(HWND dialog, const platform::user::DialogTemplate& layout,
+                            const std::vector<std::pair<HWND, ControlState>>& controls) {
+  if (!IsWindow(dialog) || views_.count(dialog)) return;
+  wxWindow* widget = MakeDialogWidget(dialog, layout, FittingFont(layout));
   if (!widget) return;  // a page of a dialog without widgets: the controls alone
-  const bool child = (GetWindowLong(dialog, GWL_STYLE) & WS_CHILD) != 0;
-  View& view = Views()[dialog];
+  View& view = views_[dialog];
   view.window = dialog;
   view.widget = widget;
   RECT size{};
   GetWindowRect(dialog, &size);
   view.templateHeight = size.bottom - size.top;
-  view.kind = child ? ViewKind::ChildDialog : ViewKind::TopDialog;
+  view.topDialog = (GetWindowLong(dialog, GWL_STYLE) & WS_CHILD) == 0;
   view.topLevel = TopLevelOf(dialog);
   view.otherThread = OfOtherThread(dialog);
   for (const auto& [control, state] : controls) {
-    const ViewKind kind = KindOf(state);
-    wxWindow* controlWidget = MakeControlWidget(control, state, kind, widget);
+    const ControlKind* kind = KindOf(state);
+    if (!kind) continue;
+    wxWindow* controlWidget = kind->make(control, state, widget);
     if (!controlWidget) continue;
-    View& controlView = Views()[control];
+    View& controlView = views_[control];
     controlView.window = control;
     controlView.widget = controlWidget;
     controlView.kind = kind;
     controlView.topLevel = view.topLevel;
     controlView.otherThread = view.otherThread;
     controlView.shown = state;  // a control of another thread starts from what its own thread read
+    // Laid out before the toolkit ever sizes the dialog: showing it allocates every widget.
+    controlWidget->SetSize(kind->layout(controlWidget, PlaceInParent(controlView, state.place)));
   }
 }
 
-// Dialogs of other threads change without a word to the GUI thread: while one has widgets,
-// they are brought in line with it every 30 ms.
-class OtherThreadsDialogs : public wxTimer {
- public:
-  void Notify() override { SyncAllViews(); }
-};
-
-std::unique_ptr<OtherThreadsDialogs>& OtherThreadsWatch() {  // GUI thread only
-  static auto* watch = new std::unique_ptr<OtherThreadsDialogs>();
-  return *watch;
-}
-
-void WatchOtherThreadsDialogs() {
-  const bool wanted = std::any_of(Views().begin(), Views().end(), [](const auto& entry) {
-    return entry.second.otherThread && entry.second.kind == ViewKind::TopDialog;
-  });
-  std::unique_ptr<OtherThreadsDialogs>& watch = OtherThreadsWatch();
-  if (wanted && !watch) {
-    watch = std::make_unique<OtherThreadsDialogs>();
-    watch->Start(30);
-  } else if (!wanted && watch) {
-    watch.reset();
-  }
-}
-
-}  // namespace
-
-wxWindow* FindView(HWND window) {
-  auto found = Views().find(window);
-  return found == Views().end() ? nullptr : found->second.widget;
-}
-
-bool BuildDialogViews(HWND dialog, UINT templateId) {
+bool DialogViews::Build(HWND dialog, UINT templateId) {
   const platform::user::DialogTemplate* layout = platform::user::FindDialogTemplate(templateId);
   if (!layout) return true;
   if (!platform::user::BuildDialogFromTemplate(dialog, templateId, platform::user::DialogBaseUnits{})) return false;
   std::vector<std::pair<HWND, ControlState>> controls = ReadBuiltControls(dialog);
   if (wxIsMainThread()) {
-    MakeViews(dialog, *layout, controls);
+    if (DialogViews* views = RunningDialogViews()) views->MakeViews(dialog, *layout, controls);
     return true;
   }
   // The toolkit is used on its own thread only: a dialog that another thread runs (the
   // wallpaper watcher's question) gets its widgets there, and its run never waits for them.
   if (!wxTheApp) return true;
   wxTheApp->CallAfter([dialog, layout, controls = std::move(controls)] {
-    MakeViews(dialog, *layout, controls);
-    SyncAllViews();
+    DialogViews* views = RunningDialogViews();
+    if (!views) return;
+    views->MakeViews(dialog, *layout, controls);
+    views->SyncAll();
   });
   return true;
 }
 
-void SyncAllViews() {
-  if (g_syncing) return;
-  g_syncing = true;
+// ---- Sync -----------------------------------------------------------------------------------
+
+void DialogViews::SyncControl(View& view) {
+  ControlState state;
+  const bool read = view.otherThread ? ReadOtherThreadsControl(view, state)
+                                     : platform::user::ReadControlState(view.window, state);
+  if (!read) return;
+  wxWindow* widget = view.widget;
+  if (view.first || state.enabled != view.shown.enabled) widget->Enable(state.enabled);
+  if (view.first || state.visible != view.shown.visible) widget->Show(state.visible);
+  if (view.first || std::memcmp(&state.place, &view.shown.place, sizeof(RECT)) != 0) {
+    widget->SetSize(view.kind->layout(widget, PlaceInParent(view, state.place)));
+  }
+  view.kind->write(*this, view, state);
+  view.shown = state;
+  view.first = false;
+}
+
+void DialogViews::SyncTopDialog(View& view, bool enabled) {
+  const HWND dialog = view.window;
+  const bool visible = (GetWindowLong(dialog, GWL_STYLE) & WS_VISIBLE) != 0 && !WhollyOffScreen(dialog);
+  auto* window = static_cast<wxDialog*>(view.widget);
+  if (view.first || enabled != view.shown.enabled) window->Enable(enabled);
+  if (window->IsShown() != visible) window->Show(visible);
+  if (visible && !view.shown.visible) {
+    // Centred once shown, when the toolkit knows the frame's real size. On a display without
+    // a window manager the toolkit does not move the window to the place it was given before
+    // it was shown: a step away and back makes it go there.
+    window->CallAfter([window] {
+      window->CentreOnScreen();
+      const wxPoint centred = window->GetPosition();
+      window->Move(centred.x + 1, centred.y);
+      window->Move(centred);
+    });
+    window->Raise();
+  }
+  view.shown.visible = visible;
+}
+
+void DialogViews::SyncChildDialog(View& view) {
+  if (IsPageOfTabs(view.widget)) return;  // the tabs show and hide their pages
+  const HWND dialog = view.window;
+  const bool visible = (GetWindowLong(dialog, GWL_STYLE) & WS_VISIBLE) != 0;
+  RECT place{};
+  GetWindowRect(dialog, &place);
+  if (view.first || std::memcmp(&place, &view.shown.place, sizeof(RECT)) != 0) view.widget->SetSize(RectOf(place));
+  view.shown.place = place;
+  if (view.widget->IsShown() != visible) view.widget->Show(visible);
+  // A window that comes on screen (its page chosen, its dialog shown) paints itself again:
+  // what it drew while hidden never reached the screen.
+  const bool onScreen = view.widget->IsShownOnScreen();
+  if (onScreen && !view.onScreen) InvalidateRect(dialog, nullptr, TRUE);
+  view.onScreen = onScreen;
+}
+
+void DialogViews::SyncPicture(View& view) {
+  platform::user::WindowPixels picture;
+  if (!platform::user::ReadWindowPixels(view.window, picture) || picture.serial == view.pictureSerial) return;
+  wxImage image(picture.width, picture.height);
+  unsigned char* rgb = image.GetData();
+  for (std::uint32_t pixel : picture.pixels) {
+    *rgb++ = static_cast<unsigned char>(pixel >> 16);
+    *rgb++ = static_cast<unsigned char>(pixel >> 8);
+    *rgb++ = static_cast<unsigned char>(pixel);
+  }
+  view.picture = wxBitmap(image);
+  view.pictureSerial = picture.serial;
+  view.widget->Refresh(false);
+}
+
+void DialogViews::SyncDialog(View& view) {
+  const bool enabled = IsWindowEnabled(view.window) != FALSE;
+  if (view.topDialog) {
+    SyncTopDialog(view, enabled);
+  } else {
+    SyncChildDialog(view);
+  }
+  SyncPicture(view);
+  view.shown.enabled = enabled;
+  view.first = false;
+}
+
+// The toolkit's focus follows the platform's when the dialog code moves it to a control (a
+// field that failed its check); the user's own moves stay the toolkit's.
+void DialogViews::SyncFocus() {
+  const HWND focus = GetFocus();
+  if (focus == focusShown_) return;
+  const View* view = FindViewOf(focus);
+  if (view && view->kind && !view->otherThread) {
+    if (!view->widget->IsShownOnScreen()) return;  // tried again once it is on screen
+    view->widget->SetFocus();
+  }
+  focusShown_ = focus;
+}
+
+void DialogViews::DropDeadViews() {
+  std::vector<HWND> deadTopLevels;
+  for (auto& [window, view] : views_) {
+    if (view.topDialog && !IsWindow(window)) deadTopLevels.push_back(window);
+  }
+  for (HWND top : deadTopLevels) {
+    DestroyTopWidget(views_[top].widget);
+    std::erase_if(views_, [top](const auto& entry) { return entry.second.topLevel == top; });
+  }
+  std::erase_if(views_, [](const auto& entry) { return !IsWindow(entry.first); });
+}
+
+void DialogViews::WatchOtherThreadsDialogs() {
+  const bool wanted = std::any_of(views_.begin(), views_.end(), [](const auto& entry) {
+    return entry.second.otherThread && entry.second.topDialog;
+  });
+  if (wanted && !otherThreadsTimer_) {
+    otherThreadsTimer_ = std::make_unique<OtherThreadsTimer>(*this);
+    otherThreadsTimer_->Start(30);
+  } else if (!wanted && otherThreadsTimer_) {
+    otherThreadsTimer_.reset();
+  }
+}
+
+void DialogViews::SyncAll() {
+  if (syncing_) return;
+  syncing_ = true;
   DropDeadViews();
-  for (auto& [window, view] : Views()) {
-    if (view.kind == ViewKind::TopDialog || view.kind == ViewKind::ChildDialog) {
-      SyncDialog(window, view);
+  for (auto& [window, view] : views_) {
+    if (view.kind) {
+      SyncControl(view);
     } else {
-      SyncControl(window, view);
+      SyncDialog(view);
     }
   }
+  SyncFocus();
   WatchOtherThreadsDialogs();
-  g_syncing = false;
+  syncing_ = false;
+}
+
+// ---- What the widgets show, for tests -------------------------------------------------------
+
+wxWindow* FindView(HWND window) {
+  const DialogViews* views = RunningDialogViews();
+  return views ? views->Find(window) : nullptr;
 }
 
 bool ViewShown(HWND window) {
@@ -753,17 +469,14 @@ std::vector<std::string> ViewTabTitles(HWND tabControl) {
   return titles;
 }
 
+int ShownToolkitWindows() {
+  return static_cast<int>(std::count_if(wxTopLevelWindows.begin(), wxTopLevelWindows.end(),
+                                        [](const wxWindow* window) { return window->IsShown(); }));
+}
+
 int ViewSelectedTab(HWND tabControl) {
   auto* tabs = dynamic_cast<wxNotebook*>(FindView(tabControl));
   return tabs ? tabs->GetSelection() : -1;
-}
-
-void DropAllViews() {
-  OtherThreadsWatch().reset();
-  for (auto& [window, view] : Views()) {
-    if (view.kind == ViewKind::TopDialog) view.widget->Destroy();
-  }
-  Views().clear();
 }
 
 }  // namespace platform::gui

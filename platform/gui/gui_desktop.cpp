@@ -55,6 +55,7 @@ struct Bridge {
   wxEventLoopBase* waitLoop = nullptr;  // the loop of the platform's current wait, if any
   bool processing = false;
   std::unique_ptr<ActionTimer> platformTimer;  // the platform's next timer while no wait runs
+  std::unique_ptr<DialogViews> views;          // the widgets of the dialogs, while the GUI runs
 };
 
 Bridge& TheBridge() {
@@ -63,6 +64,10 @@ Bridge& TheBridge() {
 }
 
 void ProcessPlatformMessages();
+
+void SyncAllViews() {
+  if (DialogViews* views = RunningDialogViews()) views->SyncAll();
+}
 
 // Any thread: the platform queue of the GUI thread has something new.
 void Wake() {
@@ -154,7 +159,8 @@ bool StartGuiDesktop() {
   });
   bridge.guiThread = GetCurrentThreadId();
   bridge.running = true;
-  platform::user::SetDialogBuilder(BuildDialogViews);
+  bridge.views = std::make_unique<DialogViews>();
+  platform::user::SetDialogBuilder(DialogViews::Build);
   InstallPresenters();
   InstallShellGlue();
   platform::user::SetWindowPixelsListener([](HWND) { Wake(); });
@@ -173,12 +179,14 @@ void StopGuiDesktop() {
   RemoveShellGlue();
   platform::user::InstallTemplateDialogBuilder();
   bridge.platformTimer.reset();
-  DropAllViews();
+  bridge.views.reset();
   bridge.running = false;
   wxEntryCleanup();
 }
 
 bool GuiDesktopRunning() { return TheBridge().running; }
+
+DialogViews* RunningDialogViews() { return TheBridge().views.get(); }
 
 void SyncViews() { SyncAllViews(); }
 

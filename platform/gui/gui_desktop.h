@@ -33,6 +33,8 @@ std::vector<std::string> ViewTabTitles(HWND tabControl);
 // item is not shown.
 bool ViewListItemPoint(HWND list, int item, POINT* at);
 int ViewSelectedTab(HWND tabControl);
+// How many of the toolkit's top-level windows are shown now (GUI thread; for tests).
+int ShownToolkitWindows();
 
 // ---- Tray icon and pop-up menu ----------------------------------------------------------
 // One notification-area icon per (owner, id): a click posts `callbackMessage` to the owner

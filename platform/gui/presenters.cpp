@@ -14,8 +14,6 @@
 namespace platform::gui {
 namespace {
 
-wxString Text(const std::string& text) { return wxString::FromUTF8(text.c_str()); }
-
 long IconStyle(UINT style) {
   switch (style & MB_ICONMASK) {
     case MB_ICONHAND: return wxICON_ERROR;

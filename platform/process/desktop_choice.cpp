@@ -3,14 +3,13 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/desktop/backend_registry.h"
 
 namespace platform::process {
 namespace {
 
 std::vector<std::string> KnownNames() {
   std::vector<std::string> names;
-  for (const desktop::BackendEntry& entry : desktop::RegisteredBackends()) names.push_back(entry.name);
+  for (const DesktopEntry& entry : DesktopTable()) names.emplace_back(entry.name);
   return names;
 }
 
@@ -20,22 +19,7 @@ std::string NameList(const std::vector<std::string>& names) {
   return list;
 }
 
-std::shared_ptr<desktop::DesktopBackend> OpenVirtual() {
-  std::optional<desktop::BackendEntry> entry = desktop::FindBackend(kVirtualDesktopName);
-  if (!entry || !entry->open) {
-    std::fputs("vellora: the virtual desktop is not built\n", stderr);
-    std::abort();
-  }
-  return entry->open(nullptr);
-}
-
-std::shared_ptr<desktop::DesktopBackend> MakeDefaultDesktop() { return MakeChosenDesktop(); }
-
-// Whoever reads the desktop before the start-up installed one gets the chosen desktop.
-const bool kDefaultFactoryInstalled = [] {
-  desktop::SetDefaultBackendFactory(&MakeDefaultDesktop);
-  return true;
-}();
+std::shared_ptr<desktop::DesktopBackend> OpenVirtual() { return FindDesktop(kVirtualDesktopName)->open(nullptr); }
 
 }  // namespace
 
@@ -58,12 +42,12 @@ std::string ChooseDesktopName(const DesktopRequest& request, const std::vector<s
 
 std::shared_ptr<desktop::DesktopBackend> MakeChosenDesktop() {
   const DesktopRequest request{std::getenv("VELLORA_DESKTOP"), std::getenv("DISPLAY")};
-  const std::optional<desktop::BackendEntry> x11 = desktop::FindBackend(kX11DesktopName);
+  const DesktopEntry* x11 = FindDesktop(kX11DesktopName);
   std::string warning;
   const std::string name = ChooseDesktopName(request, KnownNames(), x11 ? x11->displayAnswers : nullptr, &warning);
   if (!warning.empty()) std::fprintf(stderr, "%s\n", warning.c_str());
   if (name == kVirtualDesktopName) return OpenVirtual();
-  const std::optional<desktop::BackendEntry> chosen = desktop::FindBackend(name);
+  const DesktopEntry* chosen = FindDesktop(name);
   if (chosen && chosen->open) {
     if (auto backend = chosen->open(request.display)) return backend;
   }
@@ -75,7 +59,7 @@ std::shared_ptr<desktop::DesktopBackend> MakeChosenDesktop() {
 int PostToShowsOnDesktop(const std::string& name, std::uint32_t wParam, std::int32_t lParam) {
   const char* display = std::getenv("DISPLAY");
   int reached = 0;
-  for (const desktop::BackendEntry& entry : desktop::RegisteredBackends()) {
+  for (const DesktopEntry& entry : DesktopTable()) {
     if (entry.postToShows && display && *display) reached += entry.postToShows(display, name, wParam, lParam);
   }
   return reached;

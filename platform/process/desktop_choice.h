@@ -1,6 +1,6 @@
 // The choice of the desktop backend, made once at start-up: VELLORA_DESKTOP=virtual or =x11
 // forces it; otherwise the X11 desktop when $DISPLAY answers, the virtual desktop when not.
-// The desktops are known by the names they registered (platform/desktop/backend_registry.h).
+// The desktops are known by their rows in the table of desktops (platform/process/desktop_table.h).
 #pragma once
 
 #include <cstdint>
@@ -9,11 +9,9 @@
 #include <vector>
 
 #include "platform/desktop/desktop_backend.h"
+#include "platform/process/desktop_table.h"
 
 namespace platform::process {
-
-inline constexpr const char* kVirtualDesktopName = "virtual";
-inline constexpr const char* kX11DesktopName = "x11";
 
 // What the environment asks for.
 struct DesktopRequest {

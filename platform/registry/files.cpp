@@ -84,7 +84,7 @@ bool MakeDirectories(const std::string& path) {
   return ::mkdir(path.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
-bool ReadToEnd(int fd, std::string& text) {
+bool ReadToEnd(int fd, std::string& text, std::size_t limit) {
   char buffer[65536];
   for (;;) {
     ssize_t count = ::read(fd, buffer, sizeof buffer);
@@ -94,6 +94,10 @@ bool ReadToEnd(int fd, std::string& text) {
       return false;
     }
     text.append(buffer, static_cast<std::size_t>(count));
+    if (text.size() > limit) {
+      errno = EFBIG;
+      return false;
+    }
   }
 }
 
@@ -102,7 +106,9 @@ UniqueFd WriteFileAtomically(const std::string& path, std::string_view content) 
   std::string temporary = directory + "/" + TemporaryPrefix(NameOf(path, directory)) + "XXXXXX";
   UniqueFd fd(::mkostemp(temporary.data(), O_CLOEXEC));
   if (!fd.Valid()) return UniqueFd();
-  bool written = WriteAll(fd.Get(), content) && ::fsync(fd.Get()) == 0 &&
+  struct stat replaced;
+  const bool keepsMode = ::stat(path.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode);
+  bool written = (!keepsMode || ::fchmod(fd.Get(), replaced.st_mode & 0777) == 0) && WriteAll(fd.Get(), content) && ::fsync(fd.Get()) == 0 &&
                  ::rename(temporary.c_str(), path.c_str()) == 0;
   if (!written) {
     int error = errno;

@@ -2,6 +2,7 @@
 // they live.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -19,11 +20,14 @@ std::string AutostartDirectory();
 std::string DirectoryOf(const std::string& path);
 // Creates the folder and its missing parents (mode 0700). False with errno on failure.
 bool MakeDirectories(const std::string& path);
-// Reads from `fd` to its end. False with errno on failure.
-bool ReadToEnd(int fd, std::string& text);
+// The largest file the registry reads: far beyond any real settings file or autostart entry.
+inline constexpr std::size_t kLargestReadFile = std::size_t{4} << 20;
+// Reads from `fd` to its end. False with errno on failure, and with EFBIG (after reading a
+// little more than `limit` bytes) when the file holds more than `limit` bytes.
+bool ReadToEnd(int fd, std::string& text, std::size_t limit = kLargestReadFile);
 // Replaces the file at `path` with `content` so that a reader sees either the old or the
-// new file whole: a hidden temporary file in the same folder, flushed to disk, renamed
-// over `path`, the folder flushed. Answers the new file, still open, or an invalid
+// new file whole: a hidden temporary file in the same folder (with the mode of the file it
+// replaces, else 0600), flushed to disk, renamed over `path`, the folder flushed. Answers the new file, still open, or an invalid
 // descriptor with errno set.
 UniqueFd WriteFileAtomically(const std::string& path, std::string_view content);
 // Removes the temporary files that writes of `path` interrupted by a crash or a kill left in

@@ -39,6 +39,11 @@ std::string TimeStamp() {
   return text;
 }
 
+std::string TooLarge(std::size_t bytes) {
+  return std::to_string(bytes) + " bytes, more than a settings file ever holds (" +
+         std::to_string(kLargestReadFile >> 20) + " MiB)";
+}
+
 }  // namespace
 
 bool HiveFile::FileIdentity::operator==(const FileIdentity& other) const {
@@ -102,7 +107,7 @@ void HiveFile::RefreshLocked(FileLock* heldLock) {
 HiveFile::LoadOutcome HiveFile::LoadFile(const FileIdentity& seen, FileLock* heldLock) {
   // Not blocking: a FIFO in the file's place must not stall the program.
   UniqueFd file(::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  struct stat status;
+  struct stat status {};
   if (!file.Valid()) {
     if (errno == ENOENT) return LoadOutcome::kFileReplaced;
     std::fprintf(stderr, "vellora: cannot read the registry file %s (%s); its values are ignored\n", path_.c_str(),
@@ -111,22 +116,28 @@ HiveFile::LoadOutcome HiveFile::LoadFile(const FileIdentity& seen, FileLock* hel
     return LoadOutcome::kDone;
   }
   std::string text;
-  if (::fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode) || !ReadToEnd(file.Get(), text)) {
+  const bool regular = ::fstat(file.Get(), &status) == 0 && S_ISREG(status.st_mode);
+  const FileIdentity opened = IdentityOf(status);
+  // A file far larger than any settings file is damage (or mischief): it is not read whole.
+  if (regular && static_cast<std::size_t>(status.st_size) > kLargestReadFile) {
+    return SetAsideDamaged(opened, TooLarge(status.st_size), heldLock);
+  }
+  if (!regular || !ReadToEnd(file.Get(), text)) {
+    if (regular && errno == EFBIG) return SetAsideDamaged(opened, TooLarge(text.size()), heldLock);
     std::fprintf(stderr, "vellora: cannot read the registry file %s; its values are ignored\n", path_.c_str());
     KeepUnusable(seen);
     return LoadOutcome::kDone;
   }
-  FileIdentity opened = IdentityOf(status);
   HiveParseResult parsed = ParseHive(text, rootName_);
   if (parsed.hive) {
     KeepParsed(std::move(*parsed.hive), opened, std::move(file));
     return LoadOutcome::kDone;
   }
-  return SetAsideDamaged(opened, parsed.errorLine, parsed.error, heldLock);
+  return SetAsideDamaged(opened, "line " + std::to_string(parsed.errorLine) + ": " + parsed.error, heldLock);
 }
 
-HiveFile::LoadOutcome HiveFile::SetAsideDamaged(const FileIdentity& damaged, std::size_t line,
-                                                const std::string& reason, FileLock* heldLock) {
+HiveFile::LoadOutcome HiveFile::SetAsideDamaged(const FileIdentity& damaged, const std::string& damage,
+                                                FileLock* heldLock) {
   // Another process may be setting it aside or replacing it right now: decide under the lock.
   FileLock ownLock;
   if (!heldLock && !ownLock.Acquire(lockPath_)) {
@@ -138,13 +149,13 @@ HiveFile::LoadOutcome HiveFile::SetAsideDamaged(const FileIdentity& damaged, std
   std::string aside = MoveAside();
   if (aside.empty()) {
     std::fprintf(stderr,
-                 "vellora: the registry file %s is damaged (line %zu: %s) and cannot be moved aside (%s); "
+                 "vellora: the registry file %s is damaged (%s) and cannot be moved aside (%s); "
                  "its values are ignored and it is left as it is\n",
-                 path_.c_str(), line, reason.c_str(), std::strerror(errno));
+                 path_.c_str(), damage.c_str(), std::strerror(errno));
     KeepUnusable(damaged);
   } else {
-    std::fprintf(stderr, "vellora: the registry file %s is damaged (line %zu: %s); moved it to %s, starting empty\n",
-                 path_.c_str(), line, reason.c_str(), aside.c_str());
+    std::fprintf(stderr, "vellora: the registry file %s is damaged (%s); moved it to %s, starting empty\n",
+                 path_.c_str(), damage.c_str(), aside.c_str());
     KeepEmpty();
   }
   return LoadOutcome::kDone;

@@ -1,8 +1,9 @@
 // Internal: one hive kept in its text file. Every read sees the file as it is now (it is
 // parsed again whenever it changed on disk); every change is made under a lock file shared
 // by all processes, to the file's current content, and written atomically, so concurrent
-// writers never lose each other's values. A file that cannot be parsed is moved aside with
-// a one-line message on standard error and counts as empty.
+// writers never lose each other's values. A file that cannot be parsed, or one far larger
+// than any settings file, is moved aside with a one-line message on standard error and counts
+// as empty.
 #pragma once
 
 #include <sys/stat.h>
@@ -53,8 +54,8 @@ class HiveFile {
   // caller holds it already.
   void RefreshLocked(FileLock* heldLock);
   LoadOutcome LoadFile(const FileIdentity& seen, FileLock* heldLock);
-  LoadOutcome SetAsideDamaged(const FileIdentity& damaged, std::size_t line, const std::string& reason,
-                              FileLock* heldLock);
+  // `damage` says what is wrong ("line 3: ...").
+  LoadOutcome SetAsideDamaged(const FileIdentity& damaged, const std::string& damage, FileLock* heldLock);
   // Moves the file to a fresh "<name>.corrupt-<time>" name; answers that name, or "" with errno.
   std::string MoveAside();
   void KeepParsed(Hive hive, const FileIdentity& identity, UniqueFd file);

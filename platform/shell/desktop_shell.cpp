@@ -4,7 +4,7 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/desktop/desktop_backend.h"
+#include "platform/desktop/process_desktop.h"
 #include "platform/kernel/kernel.h"
 #include "platform/shell/desktop_feed.h"
 #include "platform/shell/shell.h"
@@ -90,7 +90,7 @@ bool StartShell() {
     state.thread.join();
     return false;
   }
-  state.feed = std::make_unique<DesktopFeed>(*platform::desktop::CurrentBackend(), state.windows.progman,
+  state.feed = std::make_unique<DesktopFeed>(platform::desktop::ProcessDesktop(), state.windows.progman,
                                              state.windows.iconView);
   return true;
 }

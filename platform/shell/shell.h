@@ -161,6 +161,11 @@ HINSTANCE ShellExecute(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR parameters, 
 namespace platform::shell {
 // The program that opens documents: $VELLORA_OPENER when set, else "xdg-open".
 std::string DocumentOpener();
+// Starts `command` (an opener and the document it opens) and sees that a failure is said: when
+// the opener cannot be started, or ends with a failure status within the next minute, a
+// message box with `failureText` (caption: the program's title) comes up on the calling thread,
+// at once or from its message loop. Nothing is awaited. Answers whether the opener started.
+bool OpenDocumentOrExplain(const std::vector<std::string>& command, const std::string& failureText);
 }  // namespace platform::shell
 
 // ---- The desktop wallpaper ---------------------------------------------------------------

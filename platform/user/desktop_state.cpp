@@ -3,47 +3,48 @@
 #include <cstring>
 #include <string>
 
+#include "platform/desktop/process_desktop.h"
 #include "platform/user/system_params.h"
 #include "platform/user/user.h"
 
 namespace platform::desktop {
-DisplayMode CurrentDisplayMode() { return CurrentBackend()->CurrentMode(); }
+DisplayMode CurrentDisplayMode() { return ProcessDesktop().CurrentMode(); }
 
-bool SetDisplayMode(const DisplayMode& mode) { return CurrentBackend()->RequestMode(mode); }
+bool SetDisplayMode(const DisplayMode& mode) { return ProcessDesktop().RequestMode(mode); }
 
 }  // namespace platform::desktop
 
-using platform::desktop::CurrentBackend;
+using platform::desktop::ProcessDesktop;
 
 DWORD GetSysColor(int element) {
   if (element != COLOR_BACKGROUND) return 0;
-  return CurrentBackend()->BackgroundColour();
+  return ProcessDesktop().BackgroundColour();
 }
 
 BOOL SetSysColors(int count, const int* elements, const COLORREF* values) {
   if (count <= 0 || !elements || !values) return FALSE;
-  auto backend = CurrentBackend();
+  platform::desktop::DesktopBackend& backend = ProcessDesktop();
   for (int i = 0; i < count; ++i) {
-    if (elements[i] == COLOR_BACKGROUND) backend->SetBackgroundColour(values[i] & 0x00FFFFFF);
+    if (elements[i] == COLOR_BACKGROUND) backend.SetBackgroundColour(values[i] & 0x00FFFFFF);
   }
   SendNotifyMessage(HWND_BROADCAST, WM_SYSCOLORCHANGE, 0, 0);
   return TRUE;
 }
 
 BOOL SystemParametersInfo(UINT action, UINT param, void* pv, UINT) {
-  auto backend = CurrentBackend();
+  platform::desktop::DesktopBackend& backend = ProcessDesktop();
   switch (action) {
     case SPI_GETWORKAREA: {
       if (!pv) return FALSE;
-      *static_cast<RECT*>(pv) = backend->WorkArea();
+      *static_cast<RECT*>(pv) = backend.WorkArea();
       return TRUE;
     }
     case SPI_SETDESKWALLPAPER:
-      backend->SetWallpaperPath(pv ? static_cast<const char*>(pv) : "");
+      backend.SetWallpaperPath(pv ? static_cast<const char*>(pv) : "");
       return TRUE;
     case SPI_GETDESKWALLPAPER: {
       if (!pv || param == 0) return FALSE;
-      const std::string path = backend->WallpaperPath();
+      const std::string path = backend.WallpaperPath();
       std::size_t copied = std::min<std::size_t>(path.size(), param - 1);
       std::memcpy(pv, path.data(), copied);
       static_cast<char*>(pv)[copied] = '\0';
@@ -55,7 +56,7 @@ BOOL SystemParametersInfo(UINT action, UINT param, void* pv, UINT) {
 }
 
 int GetSystemMetrics(int index) {
-  const platform::desktop::DisplayMode mode = CurrentBackend()->CurrentMode();
+  const platform::desktop::DisplayMode mode = ProcessDesktop().CurrentMode();
   if (index == SM_CXSCREEN) return mode.width;
   if (index == SM_CYSCREEN) return mode.height;
   return 0;
@@ -63,7 +64,7 @@ int GetSystemMetrics(int index) {
 
 BOOL EnumDisplaySettings(LPCSTR device, DWORD modeNumber, DEVMODE* mode) {
   if (device || modeNumber != ENUM_CURRENT_SETTINGS || !mode) return FALSE;
-  const platform::desktop::DisplayMode current = CurrentBackend()->CurrentMode();
+  const platform::desktop::DisplayMode current = ProcessDesktop().CurrentMode();
   mode->dmFields = DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT | DM_DISPLAYFREQUENCY;
   mode->dmBitsPerPel = static_cast<DWORD>(current.bitsPerPixel);
   mode->dmPelsWidth = static_cast<DWORD>(current.width);

@@ -78,6 +78,7 @@ void Dialog::EndDialog(INT_PTR result) { ::EndDialog(Handle(), result); }
 bool Dialog::UpdateData(bool saveAndValidate) {
   DataExchange exchange(Handle(), saveAndValidate);
   DoDataExchange(exchange);
+  failedControl_ = exchange.Failed() ? exchange.LastControl() : nullptr;
   return !exchange.Failed();
 }
 

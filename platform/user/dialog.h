@@ -28,6 +28,8 @@ class Dialog : public Window {
   // Reads the controls into the fields (with their checks) or writes the fields into the
   // controls, through DoDataExchange. False when a check failed.
   bool UpdateData(bool saveAndValidate = true);
+  // The control whose check failed at the last UpdateData; null when it passed.
+  HWND FailedControl() const { return failedControl_; }
 
  protected:
   // WM_INITDIALOG; answers whether the default focus is wanted.
@@ -46,6 +48,7 @@ class Dialog : public Window {
 
   UINT templateId_;
   HWND parent_;
+  HWND failedControl_ = nullptr;
 };
 
 // Runs the calling thread's messages until the dialog is ended; see Dialog::DoModal.

@@ -3,7 +3,7 @@
 
 #include <mutex>
 
-#include "platform/desktop/desktop_backend.h"
+#include "platform/desktop/process_desktop.h"
 #include "platform/kernel/kernel.h"
 
 namespace platform::user {
@@ -62,5 +62,5 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   }
   MessageBoxRequest request{owner, text ? text : "", caption ? caption : "Error", type};
   if (auto presenter = InstalledPresenter()) return presenter->Present(request);
-  return platform::desktop::CurrentBackend()->ShowMessageBox(request);
+  return platform::desktop::ProcessDesktop().ShowMessageBox(request);
 }

@@ -19,51 +19,19 @@
 #include <utility>
 #include <vector>
 
-#include "platform/user/queue_integration.h"
+#include "platform/kernel/runtime_folder.h"
+#include "platform/user/message_socket_server.h"
 
 namespace platform::user {
 namespace {
 
-constexpr int kReadTimeoutMs = 1000;
+// The asker waits longer than the show gives a request, so a request the show takes in time is
+// answered before its asker gives up.
+constexpr int kAnswerWaitMs = 3000;
+constexpr std::size_t kLongestAnswer = 4096;
 constexpr std::size_t kLongestName = 255;
 
-// A file descriptor closed when it goes.
-class Descriptor {
- public:
-  Descriptor() = default;
-  explicit Descriptor(int fd) : fd_(fd) {}
-  Descriptor(Descriptor&& other) noexcept : fd_(other.Release()) {}
-  Descriptor& operator=(Descriptor&& other) noexcept {
-    if (this != &other) Reset(other.Release());
-    return *this;
-  }
-  ~Descriptor() { Reset(-1); }
-  int Get() const { return fd_; }
-  int Release() { return std::exchange(fd_, -1); }
-  void Reset(int fd) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = fd;
-  }
-  explicit operator bool() const { return fd_ >= 0; }
-
- private:
-  int fd_ = -1;
-};
-
-std::string SocketFolder() {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime && *runtime) return std::string(runtime) + "/vellora";
-  return "/tmp/vellora-" + std::to_string(::getuid());
-}
-
-// The folder must be ours and closed to everybody else; a folder we made gets mode 0700.
-bool PrepareFolder(const std::string& folder) {
-  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
-  struct stat info {};
-  if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) return false;
-  if ((info.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0) return false;
-  return true;
-}
+using Descriptor = kernel::UniqueFd;
 
 bool FillAddress(sockaddr_un& address, const std::string& path) {
   address = {};
@@ -76,12 +44,16 @@ bool FillAddress(sockaddr_un& address, const std::string& path) {
 Descriptor Connect(std::string* error) {
   sockaddr_un address;
   std::string path = MessageSocketPath();
+  if (std::string problem; !kernel::OpenRuntimeFolder(&problem).Valid()) {
+    if (error) *error = problem;
+    return {};
+  }
   if (!FillAddress(address, path)) {
     if (error) *error = "socket path too long: " + path;
     return {};
   }
   Descriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  if (!fd || ::connect(fd.Get(), reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+  if (!fd.Valid() || ::connect(fd.Get(), reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
     if (error) *error = "no show is running (nobody listens on " + path + ")";
     return {};
   }
@@ -99,14 +71,17 @@ bool WriteAll(int fd, const std::string& text) {
   return true;
 }
 
-// Reads one line of at most `longest` bytes (without its newline). Empty optional on a time-out,
-// an early end, or a line that is too long (`tooLong` then tells).
-std::optional<std::string> ReadLine(int fd, std::size_t longest, bool* tooLong) {
+// Reads the answer line (without its newline) within kAnswerWaitMs. Empty optional on a
+// time-out, an early end, or a line longer than kLongestAnswer.
+std::optional<std::string> ReadAnswer(int fd) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerWaitMs);
   std::string line;
   char buffer[256];
-  for (;;) {
+  while (line.size() <= kLongestAnswer) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return std::nullopt;
     pollfd wait{fd, POLLIN, 0};
-    int ready = ::poll(&wait, 1, kReadTimeoutMs);
+    int ready = ::poll(&wait, 1, static_cast<int>(left.count()));
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0) return std::nullopt;
     ssize_t n = ::recv(fd, buffer, sizeof(buffer), 0);
@@ -115,13 +90,10 @@ std::optional<std::string> ReadLine(int fd, std::size_t longest, bool* tooLong) 
     line.append(buffer, static_cast<std::size_t>(n));
     std::size_t end = line.find('\n');
     if (end != std::string::npos) {
-      if (end > longest) break;
       line.resize(end);
       return line;
     }
-    if (line.size() > longest) break;
   }
-  if (tooLong) *tooLong = true;
   return std::nullopt;
 }
 
@@ -167,7 +139,6 @@ struct Listener {
   Descriptor wakeRead;
   Descriptor wakeWrite;
   std::string path;
-  QueryAnswerer answerer;
 };
 
 Listener& TheListener() {
@@ -175,70 +146,15 @@ Listener& TheListener() {
   return *listener;
 }
 
-void Drop(const std::string& reason) { std::fprintf(stderr, "vellora: message dropped: %s\n", reason.c_str()); }
-
-bool SameUser(int fd) {
-  ucred peer{};
-  socklen_t size = sizeof(peer);
-  return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == ::geteuid();
-}
-
-std::string Answer(const MessageRequest& request, const QueryAnswerer& answerer) {
-  if (request.isQuery) {
-    std::optional<std::string> answer = answerer ? answerer(request.name) : std::nullopt;
-    if (!answer) return "error unknown topic " + request.name;
-    return answer->empty() ? "ok" : "ok " + *answer;
-  }
-  if (!DeliverExternalMessage(HWND_BROADCAST, request.name.c_str(), request.wParam, request.lParam)) {
-    return "error not delivered";
-  }
-  return "ok";
-}
-
-void ServeConnection(Descriptor connection, const QueryAnswerer& answerer) {
-  if (!SameUser(connection.Get())) {
-    Drop("a connection from another user");
-    return;
-  }
-  bool tooLong = false;
-  std::optional<std::string> line = ReadLine(connection.Get(), kLongestRequest, &tooLong);
-  if (!line) {
-    Drop(tooLong ? "a request longer than " + std::to_string(kLongestRequest) + " bytes"
-                 : std::string("an unfinished request"));
-    WriteAll(connection.Get(), "error request too long or unfinished\n");
-    return;
-  }
-  std::string error;
-  std::optional<MessageRequest> request = ParseMessageRequest(*line, &error);
-  if (!request) {
-    Drop(error);
-    WriteAll(connection.Get(), "error " + error + "\n");
-    return;
-  }
-  WriteAll(connection.Get(), Answer(*request, answerer) + "\n");
-}
-
-void Listen(int socketFd, int wakeFd, QueryAnswerer answerer) {
-  for (;;) {
-    pollfd waits[2] = {{socketFd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
-    int ready = ::poll(waits, 2, -1);
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready < 0 || (waits[1].revents & (POLLIN | POLLHUP))) return;
-    if (!(waits[0].revents & POLLIN)) continue;
-    Descriptor connection(::accept4(socketFd, nullptr, nullptr, SOCK_CLOEXEC));
-    if (connection) ServeConnection(std::move(connection), answerer);
-  }
-}
-
 // A socket file nobody answers on is left from an ended process and may go.
 bool SomebodyListens(const sockaddr_un& address) {
   Descriptor probe(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  return probe && ::connect(probe.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+  return probe.Valid() && ::connect(probe.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
 }
 
 }  // namespace
 
-std::string MessageSocketPath() { return SocketFolder() + "/messages.sock"; }
+std::string MessageSocketPath() { return kernel::RuntimeFolderPath() + "/messages.sock"; }
 
 std::optional<MessageRequest> ParseMessageRequest(const std::string& line, std::string* error) {
   auto fail = [&](const std::string& reason) -> std::optional<MessageRequest> {
@@ -264,30 +180,29 @@ std::optional<MessageRequest> ParseMessageRequest(const std::string& line, std::
   return request;
 }
 
-bool StartMessageListener(QueryAnswerer answerer) {
+bool StartMessageListener(ListenerRules rules) {
   Listener& listener = TheListener();
   std::lock_guard guard(listener.lock);
   if (listener.thread.joinable()) return true;
-  std::string folder = SocketFolder();
   std::string path = MessageSocketPath();
   sockaddr_un address;
-  if (!PrepareFolder(folder) || !FillAddress(address, path)) return false;
+  if (!kernel::OpenRuntimeFolder().Valid() || !FillAddress(address, path)) return false;
   if (SomebodyListens(address)) return false;
   ::unlink(path.c_str());
   Descriptor socketFd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  if (!socketFd) return false;
+  if (!socketFd.Valid()) return false;
   mode_t previousMask = ::umask(077);
   int bound = ::bind(socketFd.Get(), reinterpret_cast<sockaddr*>(&address), sizeof(address));
   ::umask(previousMask);
-  if (bound != 0 || ::chmod(path.c_str(), 0600) != 0 || ::listen(socketFd.Get(), 8) != 0) return false;
+  if (bound != 0 || ::chmod(path.c_str(), 0600) != 0 || ::listen(socketFd.Get(), 16) != 0) return false;
   int wake[2];
   if (::pipe2(wake, O_CLOEXEC) != 0) return false;
-  listener.wakeRead.Reset(wake[0]);
-  listener.wakeWrite.Reset(wake[1]);
+  listener.wakeRead = Descriptor(wake[0]);
+  listener.wakeWrite = Descriptor(wake[1]);
   listener.socket = std::move(socketFd);
   listener.path = path;
-  listener.answerer = std::move(answerer);
-  listener.thread = std::thread(Listen, listener.socket.Get(), listener.wakeRead.Get(), listener.answerer);
+  listener.thread = std::thread([server = MessageSocketServer(listener.socket.Get(), listener.wakeRead.Get(),
+                                                               std::move(rules))]() mutable { server.Run(); });
   return true;
 }
 
@@ -297,25 +212,24 @@ void StopMessageListener() {
   {
     std::lock_guard guard(listener.lock);
     if (!listener.thread.joinable()) return;
-    listener.wakeWrite.Reset(-1);  // the listener sees the pipe's end
+    listener.wakeWrite.Reset();  // the listener sees the pipe's end
     ending = std::move(listener.thread);
   }
   ending.join();
   std::lock_guard guard(listener.lock);
   ::unlink(listener.path.c_str());
-  listener.socket.Reset(-1);
-  listener.wakeRead.Reset(-1);
-  listener.answerer = {};
+  listener.socket.Reset();
+  listener.wakeRead.Reset();
 }
 
 std::optional<std::string> ExchangeRequest(const std::string& request, std::string* error) {
   Descriptor fd = Connect(error);
-  if (!fd) return std::nullopt;
+  if (!fd.Valid()) return std::nullopt;
   if (!WriteAll(fd.Get(), request + "\n")) {
     if (error) *error = "the show did not take the request";
     return std::nullopt;
   }
-  std::optional<std::string> answer = ReadLine(fd.Get(), kLongestRequest, nullptr);
+  std::optional<std::string> answer = ReadAnswer(fd.Get());
   if (!answer && error) *error = "the show did not answer";
   return answer;
 }

@@ -4,16 +4,21 @@
 // writable by the user only, and each connection's peer checked by its credentials.
 //
 // One request per connection, one line of at most kLongestRequest bytes:
-//   "post <name> <wParam> <lParam>\n"  the registered message goes to every top-level window
+//   "post <name> <wParam> <lParam>\n"  the registered message goes to every top-level window,
+//                                      when it is one the listener takes
 //   "query <topic>\n"                  answered by the listening process's answerer
 // numbers in decimal or 0x-hexadecimal (lParam may be negative). The answer is one line:
-// "ok" or "ok <text>", else "error <reason>". A request that is too long, malformed or from
-// another user is dropped with one line on standard error; the listener goes on.
+// "ok" or "ok <text>", else "error <reason>". A request that is too long, malformed, late, of a
+// message the listener does not take, or from another user is dropped with one line on
+// standard error; the listener goes on. Connections are served side by side, each with a
+// deadline for its request, so one slow peer never holds up another; an asker that gave up
+// waiting (and reported the request as failed) has its request dropped, not carried out later.
 #pragma once
 
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/user/user.h"
 
@@ -26,9 +31,16 @@ std::string MessageSocketPath();
 // Answers a "query" topic; an empty optional for an unknown topic.
 using QueryAnswerer = std::function<std::optional<std::string>(const std::string& topic)>;
 
+struct ListenerRules {
+  // The registered messages other processes may post (names compare without case); any other
+  // is refused.
+  std::vector<std::string> messages;
+  QueryAnswerer answerer;
+};
+
 // Starts the listener thread of this process (once); false when the socket cannot be made or
 // another process listens already.
-bool StartMessageListener(QueryAnswerer answerer = {});
+bool StartMessageListener(ListenerRules rules = {});
 // Ends the listener thread and removes the socket.
 void StopMessageListener();
 

@@ -1,48 +1,35 @@
 // The virtual desktop's picture of its visible screen, for users without a display.
-#include <sys/stat.h>
-#include <unistd.h>
+#include <fcntl.h>
 
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/kernel/runtime_folder.h"
 #include "platform/virtual/frame_recording.h"
 #include "platform/virtual/virtual_desktop.h"
 
 namespace platform::virtual_desktop {
 namespace {
 
-bool IsSharedTemporaryFolder() {
-  const char* folder = std::getenv("VELLORA_SNAPSHOT_DIR");
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  return !(folder && *folder) && !(runtime && *runtime);
-}
+constexpr char kSnapshotName[] = "desktop.png";
 
-std::string SnapshotFolder() {
-  if (const char* folder = std::getenv("VELLORA_SNAPSHOT_DIR"); folder && *folder) return folder;
-  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) return std::string(runtime) + "/vellora";
-  return "/tmp/vellora-" + std::to_string(::getuid());
-}
-
-// A folder below /tmp must be this user's own, private and not a link.
-bool MakePrivateFolder(const std::string& folder) {
-  ::mkdir(folder.c_str(), 0700);
-  struct stat info {};
-  return ::lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid() &&
-         (info.st_mode & 0077) == 0;
+// A folder the user named is taken as named (made when missing); the runtime folder only when
+// it is the user's private one.
+kernel::UniqueFd SnapshotFolder() {
+  const char* chosen = std::getenv("VELLORA_SNAPSHOT_DIR");
+  if (!(chosen && *chosen)) return kernel::OpenRuntimeFolder();
+  std::error_code error;
+  std::filesystem::create_directories(chosen, error);
+  return kernel::UniqueFd(::open(chosen, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
 }  // namespace
 
+// desktop.png into $VELLORA_SNAPSHOT_DIR (made when missing), else into the user's runtime
+// folder when it is a private one, replacing it whole.
 bool VirtualDesktop::KeepScreenSnapshot() {
-  const std::string folder = SnapshotFolder();
-  if (IsSharedTemporaryFolder()) {
-    if (!MakePrivateFolder(folder)) return false;
-  } else {
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error) return false;
-  }
-  return SaveSnapshotPng(folder + "/desktop.png");
+  const kernel::UniqueFd folder = SnapshotFolder();
+  return folder.Valid() && SavePngIn(VisibleScreen(), folder.Get(), kSnapshotName);
 }
 
 }  // namespace platform::virtual_desktop

@@ -55,8 +55,12 @@ std::size_t DroppedFrames();
 
 // The visible screen once every pending flip and change has been presented.
 ddraw::XrgbImage VisibleScreen();
-// Writes the visible screen as an 8-bit RGB PNG file; false when it cannot be written.
+// Writes the visible screen as an 8-bit RGB PNG file; false when it cannot be written. The
+// file is written aside and renamed into place whole: a reader never sees half a file, and a
+// link in the file's place is replaced, never written through.
 bool SaveSnapshotPng(const std::string& path);
 bool SavePng(const ddraw::XrgbImage& image, const std::string& path);
+// The same into the folder open as `folder`.
+bool SavePngIn(const ddraw::XrgbImage& image, int folder, const std::string& name);
 
 }  // namespace platform::virtual_desktop

@@ -2,10 +2,24 @@
 
 #include <cstdio>
 
+#include "platform/desktop/process_desktop.h"
+
 namespace platform::virtual_desktop {
 
 VirtualDesktop::VirtualDesktop()
     : screen_(std::make_shared<VirtualScreen>()), boxes_(std::make_shared<VirtualMessageBoxes>()) {}
+
+VirtualDesktop::~VirtualDesktop() {
+  // The program leaves the desktop: its screen shows the desktop colour, as a real one does.
+  const desktop::DisplayMode mode = CurrentMode();
+  const COLORREF colour = BackgroundColour();
+  desktop::XrgbImage plain;
+  plain.width = mode.width;
+  plain.height = mode.height;
+  plain.pixels.assign(static_cast<std::size_t>(mode.width) * mode.height,
+                      (GetRValue(colour) << 16) | (GetGValue(colour) << 8) | GetBValue(colour));
+  screen_->Present({RECT{0, 0, mode.width, mode.height}}, plain);
+}
 
 desktop::DisplayMode VirtualDesktop::CurrentMode() const {
   std::lock_guard guard(lock_);
@@ -88,8 +102,11 @@ void VirtualDesktop::Reset() {
   if (colourChanged) NotifyColourChanged(kDefaultBackground);
 }
 
-std::shared_ptr<VirtualDesktop> TheVirtualDesktop() {
-  return std::dynamic_pointer_cast<VirtualDesktop>(desktop::CurrentBackend());
+std::shared_ptr<desktop::DesktopBackend> OpenVirtualDesktop(const char*) { return std::make_shared<VirtualDesktop>(); }
+
+VirtualDesktop* TheVirtualDesktop() {
+  if (!desktop::HasProcessDesktop()) return nullptr;
+  return dynamic_cast<VirtualDesktop*>(&desktop::ProcessDesktop());
 }
 
 }  // namespace platform::virtual_desktop

@@ -19,6 +19,8 @@ class VirtualDesktop final : public desktop::DesktopBackend {
   static constexpr COLORREF kDefaultBackground = RGB(58, 110, 165);
 
   VirtualDesktop();
+  // Leaves the screen showing the desktop colour.
+  ~VirtualDesktop() override;
 
   std::string Name() const override { return "virtual"; }
   std::string StatusText() const override;
@@ -59,9 +61,14 @@ class VirtualDesktop final : public desktop::DesktopBackend {
   const std::shared_ptr<VirtualMessageBoxes> boxes_;
 };
 
-// The virtual desktop of the process: the installed backend when that is the virtual desktop,
-// else null (tests that drive the virtual desktop run on it).
-std::shared_ptr<VirtualDesktop> TheVirtualDesktop();
+// The virtual desktop's entry in the platform's table of desktops: headless, it opens anywhere
+// (`display` is not used).
+std::shared_ptr<desktop::DesktopBackend> OpenVirtualDesktop(const char* display);
+
+// The virtual desktop of the process: the platform process's desktop when that is the virtual
+// desktop, else null (tests that drive the virtual desktop run on it). Valid while that platform
+// process lives.
+VirtualDesktop* TheVirtualDesktop();
 
 }  // namespace platform::virtual_desktop
 

@@ -138,8 +138,10 @@ TEST(CtlDrivesProgram, StatusNextAndLockReachTheRunningShow) {
 
     EXPECT_EQ(Ctl({"lock"}).status, 0);
     EXPECT_TRUE(WaitUntil([&] { return Field(Ctl({"status"}).out, "locked") == "on"; }, 10000));
-    // Locked, a notch changes nothing.
-    EXPECT_EQ(Ctl({"next"}).status, 0);
+    // Locked, a notch changes nothing, and says so.
+    const Outcome locked = Ctl({"next"});
+    EXPECT_EQ(locked.status, 0);
+    EXPECT_NE(locked.out.find("the show is locked"), std::string::npos) << locked.out;
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     EXPECT_EQ(Field(Ctl({"status"}).out, "picture"), second);
   }

@@ -68,7 +68,7 @@ class Input : public ::testing::Test {
 };
 
 TEST_F(Input, PointerPansOnlyWhilePanning) {
-  port.state = DeskState::Panning;
+  port.state = ShowState::Panning;
   input.OnMouse(0, Position(0, 767));
   EXPECT_EQ(port.log, (Log{"activity", "pan -10,9", "panOnce off"}));
   // x is read unsigned, y signed.
@@ -76,7 +76,7 @@ TEST_F(Input, PointerPansOnlyWhilePanning) {
   input.OnMouse(0, Position(0xFFFF, 0xFFFF));
   EXPECT_EQ(port.dx, (65535 - 924) / 10);
   EXPECT_EQ(port.dy, -10) << "y = -1: 101 / -10";
-  for (DeskState other : {DeskState::Idle, DeskState::Changing, DeskState::AutoMoving}) {
+  for (ShowState other : {ShowState::Idle, ShowState::Changing, ShowState::AutoMoving}) {
     port.state = other;
     port.log.clear();
     input.OnMouse(0, Position(0, 0));
@@ -87,27 +87,27 @@ TEST_F(Input, PointerPansOnlyWhilePanning) {
 TEST_F(Input, WheelNotchesByState) {
   struct Case {
     const char* what;
-    DeskState state;
+    ShowState state;
     int delta;
     bool locked;
     Log expected;
   };
   const Case cases[] = {
-      {"idle, down", DeskState::Idle, -120, false,
+      {"idle, down", ShowState::Idle, -120, false,
        {"activity", "pending user", "set intervalCancel", "next", "state 1", "set change"}},
-      {"idle, up", DeskState::Idle, 120, false,
+      {"idle, up", ShowState::Idle, 120, false,
        {"activity", "pending user", "set intervalCancel", "previous", "state 1", "set change"}},
-      {"idle, two notches: the same picture again", DeskState::Idle, -240, false,
+      {"idle, two notches: the same picture again", ShowState::Idle, -240, false,
        {"activity", "pending user", "set intervalCancel", "state 1", "set change"}},
-      {"idle, locked", DeskState::Idle, -120, true, {"activity", "pending user"}},
-      {"auto move, down", DeskState::AutoMoving, -120, false,
+      {"idle, locked", ShowState::Idle, -120, true, {"activity", "pending user"}},
+      {"auto move, down", ShowState::AutoMoving, -120, false,
        {"activity", "pending user", "set intervalCancel", "moveStop", "next"}},
-      {"auto move, up", DeskState::AutoMoving, 120, true,
+      {"auto move, up", ShowState::AutoMoving, 120, true,
        {"activity", "pending user", "set intervalCancel", "moveStop", "previous"}},
-      {"changing: the transition ends early", DeskState::Changing, -120, false,
+      {"changing: the transition ends early", ShowState::Changing, -120, false,
        {"activity", "pending user", "endTransition", "set intervalCancel"}},
-      {"panning", DeskState::Panning, 120, false, {"activity", "pending user", "panOnce on", "state 0"}},
-      {"panning, locked", DeskState::Panning, 120, true, {"activity", "pending user"}},
+      {"panning", ShowState::Panning, 120, false, {"activity", "pending user", "panOnce on", "state 0"}},
+      {"panning, locked", ShowState::Panning, 120, true, {"activity", "pending user"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -120,10 +120,10 @@ TEST_F(Input, WheelNotchesByState) {
 }
 
 TEST_F(Input, TheKeysOfTheHookLibraryAreNotches) {
-  port.state = DeskState::Idle;
+  port.state = ShowState::Idle;
   input.OnWheel(0xFF88FFFF, 0);  // Space and Page Down
   EXPECT_EQ(port.log[3], "next");
-  port.state = DeskState::Idle;
+  port.state = ShowState::Idle;
   port.log.clear();
   input.OnWheel(0x00780000, 0);  // Page Up
   EXPECT_EQ(port.log[3], "previous");
@@ -171,14 +171,14 @@ TEST_F(Input, AutoMoveCommands) {
   EXPECT_EQ(port.log, (Log{"kick"})) << "the movement gives way to a change";
 
   struct Case {
-    DeskState state;
+    ShowState state;
     Log expected;
   };
   const Case starts[] = {
-      {DeskState::Changing, {"panOnce off", "abort", "pending none"}},
-      {DeskState::Idle, {"panOnce off", "state 2", "set move"}},
-      {DeskState::Panning, {"panOnce off", "panOnce on", "state 2", "set move"}},
-      {DeskState::AutoMoving, {"panOnce off"}},
+      {ShowState::Changing, {"panOnce off", "abort", "pending none"}},
+      {ShowState::Idle, {"panOnce off", "state 2", "set move"}},
+      {ShowState::Panning, {"panOnce off", "panOnce on", "state 2", "set move"}},
+      {ShowState::AutoMoving, {"panOnce off"}},
   };
   for (const Case& c : starts) {
     settings.autoMove = false;
@@ -195,24 +195,24 @@ TEST_F(Input, FitAndFullSize) {
   struct Case {
     WPARAM command;
     int fitBefore;
-    DeskState state;
+    ShowState state;
     int showMode;
     Log expected;
   };
   const Case cases[] = {
-      {kFitImage, 0, DeskState::Idle, 1, {"panOnce on", "state 1", "set change"}},
-      {kFitImage, 0, DeskState::Panning, 4, {"panOnce on", "state 1", "set change"}},
-      {kFitImage, 0, DeskState::AutoMoving, 2, {"kick"}},
-      {kFitImage, 0, DeskState::AutoMoving, 1, {}},
-      {kFitImage, 0, DeskState::Changing, 3, {"abort", "kick", "pending none"}},
-      {kFitImage, 0, DeskState::Changing, 1, {}},
-      {kFitImage, 1, DeskState::Idle, 4, {}},  // already fitting: nothing at all
-      {kFullSize, 1, DeskState::Idle, 5, {"state 1", "set change"}},
-      {kFullSize, 1, DeskState::Panning, 5, {"state 1", "set change"}},
-      {kFullSize, 1, DeskState::Idle, 4, {}},  // a picture not shrunk stays as it is
-      {kFullSize, 1, DeskState::AutoMoving, 5, {"kick"}},
-      {kFullSize, 1, DeskState::Changing, 5, {"abort", "kick", "pending none"}},
-      {kFullSize, 0, DeskState::Idle, 5, {}},  // already full size
+      {kFitImage, 0, ShowState::Idle, 1, {"panOnce on", "state 1", "set change"}},
+      {kFitImage, 0, ShowState::Panning, 4, {"panOnce on", "state 1", "set change"}},
+      {kFitImage, 0, ShowState::AutoMoving, 2, {"kick"}},
+      {kFitImage, 0, ShowState::AutoMoving, 1, {}},
+      {kFitImage, 0, ShowState::Changing, 3, {"abort", "kick", "pending none"}},
+      {kFitImage, 0, ShowState::Changing, 1, {}},
+      {kFitImage, 1, ShowState::Idle, 4, {}},  // already fitting: nothing at all
+      {kFullSize, 1, ShowState::Idle, 5, {"state 1", "set change"}},
+      {kFullSize, 1, ShowState::Panning, 5, {"state 1", "set change"}},
+      {kFullSize, 1, ShowState::Idle, 4, {}},  // a picture not shrunk stays as it is
+      {kFullSize, 1, ShowState::AutoMoving, 5, {"kick"}},
+      {kFullSize, 1, ShowState::Changing, 5, {"abort", "kick", "pending none"}},
+      {kFullSize, 0, ShowState::Idle, 5, {}},  // already full size
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.command << " fit " << c.fitBefore << " state "

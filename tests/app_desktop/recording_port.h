@@ -10,7 +10,10 @@ namespace desk_test {
 
 class RecordingPort : public CDesktopPort {
  public:
-  DeskState state = DeskState::Idle;
+  ShowState state = ShowState::Idle;
+  PendingChange pending = PendingChange::None;
+  bool kickPending = false;
+  bool retryArmed = false;
   bool stopFlag = false;
   bool autoMoveRunning = false;
   bool ignoreColourChange = false;
@@ -23,14 +26,31 @@ class RecordingPort : public CDesktopPort {
   DWORD suspendCount = 1;  // the auto-move worker is created suspended
   std::vector<std::string> log;
 
-  DeskState State() const override { return state; }
-  void SetState(DeskState s) override {
+  ShowState State() const override { return state; }
+  void SetState(ShowState s) override {
     state = s;
     log.push_back("state " + std::to_string(static_cast<int>(s)));
   }
-  void SetPendingNone() override { log.push_back("pending none"); }
-  void SetPendingUserActive() override { log.push_back("pending user"); }
-  void SetKickPending() override { log.push_back("kick"); }
+  PendingChange Pending() const override { return pending; }
+  void SetPending(PendingChange p) override {
+    pending = p;
+    static const char* names[] = {"none", "user", "2", "3", "afterMove"};
+    log.push_back(std::string("pending ") + names[static_cast<int>(p)]);
+  }
+  bool KickPending() const override { return kickPending; }
+  void SetKickPending() override {
+    kickPending = true;
+    log.push_back("kick");
+  }
+  void ClearKickPending() override {
+    kickPending = false;
+    log.push_back("kick cleared");
+  }
+  bool RetryArmed() const override { return retryArmed; }
+  void SetRetryArmed(bool armed) override {
+    retryArmed = armed;
+    log.push_back(armed ? "retry armed" : "retry disarmed");
+  }
   bool StopFlag() const override { return stopFlag; }
   void SetStopFlag() override {
     stopFlag = true;
@@ -52,6 +72,16 @@ class RecordingPort : public CDesktopPort {
     static const char* names[] = {"change", "move", "intervalCancel", "pan", "idle"};
     log.push_back(std::string("set ") + names[static_cast<int>(event)]);
   }
+  void Reset(EngineEvent event) override {
+    static const char* names[] = {"change", "move", "intervalCancel", "pan", "idle"};
+    log.push_back(std::string("reset ") + names[static_cast<int>(event)]);
+  }
+  void WakeAutoMove() override { log.push_back("wakeAutoMove"); }
+  void PauseBeforeInterval() override { log.push_back("pause"); }
+  void StartIntervalThread() override { log.push_back("interval"); }
+  void CountShownPicture() override { log.push_back("shown"); }
+  void KeepSnapshot() override { log.push_back("snapshot"); }
+  void RedrawPicture() override { log.push_back("redrawPicture"); }
   DWORD SuspendAutoMove() override { return suspendCount++; }
   DWORD ResumeAutoMove() override {
     DWORD before = suspendCount;

@@ -117,16 +117,16 @@ TEST_F(Tray, QuitWhileTheSheetIsOpenClosesTheSheetFirst) {
 
 TEST_F(Tray, QuitByState) {
   struct Case {
-    DeskState state;
+    ShowState state;
     Log woken;
     LONG closeRequests;  // after the close request of the last step
   };
   const Log tail = {"set intervalCancel", "set idle"};
   const Case cases[] = {
-      {DeskState::Changing, {"abort", "set change", "set move", "panOnce off", "set pan"}, 2},
-      {DeskState::AutoMoving, {"moveStop", "set move", "set change", "set pan"}, 1},
-      {DeskState::Idle, {"panOnce off", "set change", "set move", "set pan"}, 2},
-      {DeskState::Panning, {"panOnce off", "set change", "set move", "set pan"}, 2},
+      {ShowState::Changing, {"abort", "set change", "set move", "panOnce off", "set pan"}, 2},
+      {ShowState::AutoMoving, {"moveStop", "set move", "set change", "set pan"}, 1},
+      {ShowState::Idle, {"panOnce off", "set change", "set move", "set pan"}, 2},
+      {ShowState::Panning, {"panOnce off", "set change", "set move", "set pan"}, 2},
   };
   TimeScale fast(0.02);
   for (const Case& c : cases) {
@@ -153,7 +153,7 @@ TEST_F(Tray, QuitByState) {
 }
 
 TEST_F(Tray, QuitAfterASignalSkipsThePauses) {
-  port.state = DeskState::Idle;
+  port.state = ShowState::Idle;
   QuitWithoutPausesNext();
   DWORD before = GetTickCount();  // platform time: 1100 ms of pauses would show here
   window->commands->OnQuit();

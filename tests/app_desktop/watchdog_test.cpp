@@ -66,9 +66,9 @@ TEST_F(Watchdog, AShellRestartBringsBackHooksTrayIconAndEcho) {
   EXPECT_EQ(platform::shell::TrayIcons()[0].uID, 100u);
   ASSERT_TRUE(PumpUntil([&] { return window->watchdog->EchoCount() >= 1; })) << "the echo to itself";
   // The new hooks report the new icon view's wheel.
-  port.state = DeskState::Idle;
+  port.state = ShowState::Idle;
   PostMessage(FindDesktopIconView(), WM_MOUSEWHEEL, 0xFF880000, 0);
-  ASSERT_TRUE(PumpUntil([&] { return port.state == DeskState::Changing; }));
+  ASSERT_TRUE(PumpUntil([&] { return port.state == ShowState::Changing; }));
   EXPECT_EQ(zindel::Dog().secondWindow.load(), 0xFFFFFFFEu);
   EXPECT_TRUE(KillTimer(window->handle, kHideTimer)) << "timer 2 runs again";
 }

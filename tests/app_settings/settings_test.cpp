@@ -142,7 +142,11 @@ TEST_F(SettingsTest, ValuesThatDoNotFitTheirBufferCountAsMissing) {
   ASSERT_TRUE(StoreValue(HKEY_CURRENT_USER, kSettingsKey, "TransitionTypes", REG_BINARY, longList.data(), 164));
 
   CSettings settings;
+  testing::internal::CaptureStderr();
   settings.LoadSettings();
+  const std::string told = testing::internal::GetCapturedStderr();
+  EXPECT_NE(told.find("\"Path of Wallpaper\" is 261 bytes long, more than the 259"), std::string::npos)
+      << "the folder is not dropped without a word: " << told;
   EXPECT_EQ(settings.interval, 1);
   EXPECT_EQ(settings.position, 0x1234);
   EXPECT_EQ(settings.fit, 1);

@@ -130,9 +130,8 @@ TEST_F(SheetTest, ValidationMessagesNameTheirLimitsAndMoveTheFocus) {
       ClickButton(page, res::kAutoMoveBox);                  // a switch reads the controls
       EXPECT_EQ(MessageTexts(), (std::vector<std::string>{c.message}));
       EXPECT_EQ(GetFocus(), GetDlgItem(page, c.id));
-      ClickButton(sheet.Handle(), res::kSheetOk);  // Apply goes on with the fields as they are
+      ClickButton(sheet.Handle(), res::kSheetCancel);
     }));
-    EXPECT_EQ(MessageTexts().size(), 2u);
     EXPECT_EQ(settings.interval, 10);
     EXPECT_STREQ(settings.folder, "/pictures/Holiday");
     EXPECT_EQ(platform::virtual_desktop::MessageBoxRecords().front().caption, "Vellora");
@@ -143,13 +142,58 @@ TEST_F(SheetTest, AFailedCheckKeepsTheFieldsAfterIt) {
   settings.position = 1;
   EXPECT_TRUE(RunSheet([&](CMainOptions& sheet) {
     HWND page = Page(sheet, 0);
-    ClickButton(page, res::kAutoMoveBox);  // before the interval: read
     TypeText(page, res::kIntervalEdit, "x");
-    ChooseComboItem(page, res::kPositionList, 3);  // after the interval: kept
+    ChooseComboItem(page, res::kPositionList, 3);
+    ClickButton(page, res::kAutoMoveBox);  // reads the controls up to the interval
+    EXPECT_EQ(sheet.GeneralPage().Read().autoMove, 1) << "before the interval: read";
+    EXPECT_EQ(sheet.GeneralPage().Read().position, 1) << "after the interval: kept";
+    PressEscape(sheet.Handle());
+  }));
+}
+
+// OK or Apply with a value that fails its check stores nothing and keeps the sheet open on the
+// field, whichever page is in front; every other change waits, and OK after the fix stores all.
+TEST_F(SheetTest, AFailedCheckOnOkKeepsTheSheetOpenOnTheFieldWithEveryChange) {
+  settings.position = 1;
+  DeleteStored(HKEY_CURRENT_USER, kSettingsKey, "Path of Wallpaper");
+  DeleteStored(HKEY_CURRENT_USER, kSettingsKey, "CountOfTransitionTypes");
+  EXPECT_TRUE(RunSheet([&](CMainOptions& sheet) {
+    HWND page = Page(sheet, 0);
+    HWND transitions = Page(sheet, 1);
+    ClickButton(page, res::kAutoMoveBox);
+    TypeText(page, res::kFolderEdit, "/pictures/Summer");
+    ChooseComboItem(page, res::kPositionList, 3);
+    TypeText(page, res::kIntervalEdit, "600");
+    ClickTab(sheet.Handle(), res::kSheetTabs, 1);
+    ToggleListCheck(transitions, res::kTransitionList, 4);
+    for (int button : {res::kSheetOk, res::kSheetApply}) {
+      platform::virtual_desktop::ClearMessageBoxRecords();
+      ClickButton(sheet.Handle(), button);
+      EXPECT_EQ(MessageTexts(), (std::vector<std::string>{"Please enter an integer between 0 and 60."}));
+      EXPECT_TRUE(IsWindowVisible(sheet.Handle())) << "the sheet stays open";
+      EXPECT_EQ(sheet.Tabs().Current(), 0) << "the field's page comes to the front";
+      EXPECT_EQ(GetFocus(), GetDlgItem(page, res::kIntervalEdit));
+      EXPECT_TRUE(ApplyEnabled(sheet));
+      EXPECT_EQ(Text(page, res::kIntervalEdit), "600");
+      EXPECT_EQ(Text(page, res::kFolderEdit), "/pictures/Summer");
+      EXPECT_EQ(SendDlgItemMessage(page, res::kPositionList, CB_GETCURSEL, 0, 0), 3);
+      EXPECT_EQ(SendDlgItemMessage(page, res::kAutoMoveBox, BM_GETCHECK, 0, 0), BST_CHECKED);
+      EXPECT_EQ(SendDlgItemMessage(transitions, res::kTransitionList, CLB_GETCHECK, 4, 0), 1);
+      ClickTab(sheet.Handle(), res::kSheetTabs, 2);
+    }
+    EXPECT_TRUE(PostedMenuCodes().empty());
+    EXPECT_EQ(settings.position, 1);
+    EXPECT_EQ(settings.transitionCount, 0);
+    EXPECT_FALSE(ReadStored(HKEY_CURRENT_USER, kSettingsKey, "Path of Wallpaper").has_value());
+    EXPECT_FALSE(ReadStored(HKEY_CURRENT_USER, kSettingsKey, "CountOfTransitionTypes").has_value());
+    TypeText(page, res::kIntervalEdit, "45");
     ClickButton(sheet.Handle(), res::kSheetOk);
   }));
+  EXPECT_EQ(settings.interval, 45);
+  EXPECT_EQ(settings.position, 3);
+  EXPECT_STREQ(settings.folder, "/pictures/Summer");
+  EXPECT_EQ(settings.transitionCount, 1);
   EXPECT_EQ(PostedMenuCodes(), (std::vector<WPARAM>{1}));
-  EXPECT_EQ(settings.position, 1);
 }
 
 TEST_F(SheetTest, BrowsersAsksForAFileSystemFolderAndRefreshesTheControls) {

@@ -4,8 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/desktop/backend_registry.h"
+#include "platform/desktop/process_desktop.h"
 #include "platform/process/desktop_choice.h"
+#include "platform/process/desktop_table.h"
 
 namespace {
 
@@ -52,19 +53,20 @@ TEST(DesktopChoice, ForcedThenDisplayThenVirtual) {
   }
 }
 
-// Each realisation registers itself as the platform library loads.
-TEST(DesktopChoice, EachBuiltDesktopRegistersItsNameAndOpener) {
-  const auto x11 = platform::desktop::FindBackend("x11");
+// Each realisation has its row in the table of desktops.
+TEST(DesktopChoice, EachBuiltDesktopHasItsNameAndOpenerInTheTable) {
+  using platform::process::FindDesktop;
+  const auto* x11 = FindDesktop("x11");
   ASSERT_TRUE(x11);
   EXPECT_TRUE(x11->open && x11->displayAnswers && x11->postToShows);
-  const auto virtualDesktop = platform::desktop::FindBackend("virtual");
+  const auto* virtualDesktop = FindDesktop("virtual");
   ASSERT_TRUE(virtualDesktop && virtualDesktop->open);
   EXPECT_EQ(virtualDesktop->displayAnswers, nullptr) << "the virtual desktop needs no display";
   auto opened = virtualDesktop->open(nullptr);
   ASSERT_TRUE(opened);
   EXPECT_EQ(opened->Name(), "virtual");
   EXPECT_NE(opened->StatusText().find("display: virtual"), std::string::npos) << opened->StatusText();
-  EXPECT_FALSE(platform::desktop::FindBackend("wayland"));
+  EXPECT_FALSE(FindDesktop("wayland"));
   // An X display that does not exist does not answer.
   EXPECT_FALSE(x11->displayAnswers(":999999"));
   EXPECT_EQ(x11->postToShows(":999999", "Quorrel_Menu", 1, 0), 0);
@@ -72,7 +74,7 @@ TEST(DesktopChoice, EachBuiltDesktopRegistersItsNameAndOpener) {
 
 TEST(DesktopChoice, TestsRunOnTheVirtualDesktop) {
   // test_main forces the virtual desktop; the chosen backend says which it is.
-  EXPECT_EQ(platform::desktop::CurrentBackend()->Name(), "virtual");
+  EXPECT_EQ(platform::desktop::ProcessDesktop().Name(), "virtual");
 }
 
 }  // namespace

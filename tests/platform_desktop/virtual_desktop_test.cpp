@@ -1,11 +1,18 @@
 // The virtual desktop as a backend: what the window system answers comes from it, and its
 // changes reach every subscriber.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <vector>
 
 #include "platform/user/system_params.h"
 #include "platform/virtual/virtual_desktop.h"
+#include "tests/support/runtime_folder_scope.h"
 
 namespace {
 
@@ -89,6 +96,69 @@ TEST_F(VirtualDesktopTest, InjectedInputReachesInputSubscribers) {
   EXPECT_EQ(heard[0].kind, platform::desktop::DesktopInput::Kind::Wheel);
   EXPECT_EQ(heard[0].wheelDelta, -120);
   EXPECT_EQ(heard[0].at.y, 20);
+}
+
+}  // namespace
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Contents(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void WriteText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+// Links planted in the snapshot's folder, under the snapshot's name and the names its writes
+// used, are replaced or left alone, never written through.
+TEST_F(VirtualDesktopTest, TheSnapshotNeverWritesThroughAPlantedLink) {
+  testsupport::RuntimeFolderScope scope("snapshot-links");
+  auto desktop = TheVirtualDesktop();
+  ASSERT_TRUE(desktop);
+  const std::string folder = scope.ProgramFolder();
+  fs::create_directory(folder);
+  fs::permissions(folder, fs::perms::owner_all);
+  const std::string precious = scope.Runtime() + "/precious";
+  WriteText(precious, "keep me");
+  for (const char* name : {"desktop.png", "desktop.png.tmp", ".desktop.png.tmp"}) {
+    fs::create_symlink(precious, folder + "/" + name);
+  }
+  ASSERT_TRUE(desktop->KeepScreenSnapshot());
+  EXPECT_EQ(Contents(precious), "keep me");
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder + "/desktop.png")));
+  EXPECT_EQ(Contents(folder + "/desktop.png").substr(1, 3), "PNG");
+  std::vector<std::string> left;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) left.push_back(entry.path().filename());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{".desktop.png.tmp", "desktop.png", "desktop.png.tmp"})) << "no temporary file stays";
+}
+
+// A runtime folder that is a link or another user's is refused: nothing is written there.
+TEST_F(VirtualDesktopTest, TheSnapshotIsRefusedAForeignRuntimeFolder) {
+  auto desktop = TheVirtualDesktop();
+  ASSERT_TRUE(desktop);
+  {
+    testsupport::RuntimeFolderScope scope("snapshot-linked-folder");
+    const std::string decoy = scope.Runtime() + "/decoy";
+    fs::create_directory(decoy);
+    fs::create_directory_symlink(decoy, scope.ProgramFolder());
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(desktop->KeepScreenSnapshot());
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("link"), std::string::npos);
+    EXPECT_TRUE(fs::is_empty(decoy));
+  }
+  if (::geteuid() != 0) return;  // only root can give a folder to another user
+  testsupport::RuntimeFolderScope scope("snapshot-foreign-folder");
+  fs::create_directory(scope.ProgramFolder());
+  ASSERT_EQ(::chown(scope.ProgramFolder().c_str(), 65534, 65534), 0);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(desktop->KeepScreenSnapshot());
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("another user"), std::string::npos);
+  EXPECT_TRUE(fs::is_empty(scope.ProgramFolder()));
 }
 
 }  // namespace

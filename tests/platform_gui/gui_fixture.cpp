@@ -3,12 +3,14 @@
 #include <cstdlib>
 
 #include "platform/desktop/desktop_backend.h"
+#include "platform/process/desktop_choice.h"
 #include "platform/gui/gui_desktop.h"
 #include "platform/user/data_exchange.h"
 #include "platform/user/queue_integration.h"
 #include "platform/x11/x11_desktop.h"
 #include "res/program_resources.h"
 #include "tests/platform_gui/x_session.h"
+#include "tests/support/test_platform.h"
 
 namespace gui_test {
 namespace {
@@ -20,6 +22,8 @@ class XEnvironment : public ::testing::Environment {
   void SetUp() override {
     if (!StartXSession(g_skipReason)) return;
     unsetenv("VELLORA_DESKTOP");  // the display decides
+    desktop_ = platform::process::MakeChosenDesktop();
+    tests::RunPlatformOn(desktop_);
     res::RegisterProgramResources();
     platform::user::SetApplicationTitle("Vellora");
     if (!platform::gui::StartGuiDesktop()) g_skipReason = "the toolkit did not start";
@@ -29,13 +33,15 @@ class XEnvironment : public ::testing::Environment {
     // The X11 desktop chosen for the display keeps a connection and an event thread: let them go
     // before the server does, or the toolkit's I/O error handler ends the program.
     // The transition page's demo holds it too, so it is closed, not only let go.
-    if (auto x11 = std::dynamic_pointer_cast<platform::x11::X11Desktop>(platform::desktop::CurrentBackend())) {
-      x11->Close();
-    }
     setenv("VELLORA_DESKTOP", "virtual", 1);
-    platform::desktop::InstallBackend(nullptr);
+    if (desktop_) tests::RunPlatformOn(nullptr);
+    if (auto x11 = std::dynamic_pointer_cast<platform::x11::X11Desktop>(desktop_)) x11->Close();
+    desktop_.reset();
     StopXSession();
   }
+
+ private:
+  std::shared_ptr<platform::desktop::DesktopBackend> desktop_;
 };
 
 [[maybe_unused]] auto* const g_environment = ::testing::AddGlobalTestEnvironment(new XEnvironment());

@@ -1,16 +1,22 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/crt/crt.h"
 #include "platform/kernel/kernel.h"
-#include "platform/kernel/per_user_namespace.h"
+#include "platform/kernel/runtime_folder.h"
+#include "tests/support/runtime_folder_scope.h"
 
 namespace {
 
@@ -158,35 +164,120 @@ TEST(NamedMutex, SeenByAnotherProcessAndGoneWithIt) {
 
 // A name held in the user's session is not seen by a process with a private runtime folder (a
 // test run beside a running Vellora), and the other way round.
-TEST(NamedMutex, PrivateRuntimeFolderGivesItsOwnNamespace) {
+TEST(NamedMutex, PrivateRuntimeFolderGivesItsOwnNames) {
   const std::string name = "T1ddTessaryrun";
   const char* ownRuntime = std::getenv("XDG_RUNTIME_DIR");
   ASSERT_NE(ownRuntime, nullptr) << "test_main gives every test program a private runtime folder";
   const std::string own = ownRuntime;
-  const std::string session = own + "-session";
-  const std::string ownNamespace = platform::kernel::PerUserNamespace();
-
-  ::setenv("XDG_RUNTIME_DIR", session.c_str(), 1);
-  const std::string sessionNamespace = platform::kernel::PerUserNamespace();
-  HANDLE running = CreateMutex(nullptr, TRUE, name.c_str());  // as a running copy holds it
-  ASSERT_NE(running, nullptr);
-  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
-
-  ::setenv("XDG_RUNTIME_DIR", own.c_str(), 1);
+  HANDLE running = nullptr;
+  {
+    testsupport::RuntimeFolderScope session("session");
+    running = CreateMutex(nullptr, TRUE, name.c_str());  // as a running copy holds it
+    ASSERT_NE(running, nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
+  }
   EXPECT_FALSE(NamedMutexExists(name));
   HANDLE mine = CreateMutex(nullptr, TRUE, name.c_str());
   ASSERT_NE(mine, nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS)) << "the running copy's name was seen";
   CloseHandle(mine);
   CloseHandle(running);
+  EXPECT_EQ(platform::kernel::RuntimeFolderPath(), own + "/vellora");
+}
 
-  EXPECT_NE(ownNamespace, sessionNamespace);
-  const std::string user = "vellora-" + std::to_string(::getuid()) + "-";
-  EXPECT_EQ(ownNamespace.rfind(user, 0), 0u) << ownNamespace;
-  EXPECT_EQ(ownNamespace.size(), user.size() + 16) << ownNamespace;
-  ::unsetenv("XDG_RUNTIME_DIR");
-  EXPECT_EQ(platform::kernel::PerUserNamespace(), "vellora-" + std::to_string(::getuid()));
-  ::setenv("XDG_RUNTIME_DIR", own.c_str(), 1);
+// Asking whether a name is held never holds it, not even for a moment: a program starting while
+// tools ask (a status bar polling, scripts in parallel) always gets its name.
+TEST(NamedMutex, AskingNeverMakesANameLookHeld) {
+  const std::string name = "KernelTestAsked";
+  std::atomic<bool> done{false};
+  std::vector<std::thread> askers;
+  for (int i = 0; i < 3; ++i) {
+    askers.emplace_back([&] {
+      while (!done.load()) NamedMutexExists(name);
+    });
+  }
+  int refused = 0;
+  for (int round = 0; round < 300; ++round) {
+    HANDLE held = CreateMutex(nullptr, TRUE, name.c_str());
+    if (!held || GetLastError() != ERROR_SUCCESS) ++refused;
+    if (held) CloseHandle(held);
+  }
+  done = true;
+  for (std::thread& asker : askers) asker.join();
+  EXPECT_EQ(refused, 0);
+}
+
+TEST(RuntimeFolder, MadePrivateWhenMissingAndClosedWhenOpenToOthers) {
+  testsupport::RuntimeFolderScope scope("fresh");
+  const std::string folder = scope.ProgramFolder();
+  ASSERT_TRUE(platform::kernel::OpenRuntimeFolder().Valid());
+  struct stat status {};
+  ASSERT_EQ(::stat(folder.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0700u);
+  ::chmod(folder.c_str(), 0755);
+  ASSERT_TRUE(platform::kernel::OpenRuntimeFolder().Valid());
+  ASSERT_EQ(::stat(folder.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0700u);
+}
+
+// Whatever stands in the runtime folder's place but a private folder of the user's is refused
+// with one line that says why, and nothing is made in or through it.
+TEST(RuntimeFolder, ALinkOrAFolderOfAnotherUserIsRefused) {
+  struct Case {
+    const char* planted;
+    const char* why;
+    bool needsRoot;
+  };
+  const Case cases[] = {
+      {"a link to another folder", "link", false},
+      {"a file", "not a folder", false},
+      {"another user's folder", "belongs to another user", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.planted);
+    if (c.needsRoot && ::geteuid() != 0) continue;
+    testsupport::RuntimeFolderScope scope(std::string("planted-") + std::to_string(&c - cases));
+    const std::string folder = scope.ProgramFolder();
+    const std::string decoy = scope.Runtime() + "/decoy";
+    std::filesystem::create_directory(decoy);
+    if (std::string(c.planted) == "a link to another folder") {
+      std::filesystem::create_directory_symlink(decoy, folder);
+    } else if (std::string(c.planted) == "a file") {
+      std::FILE* file = std::fopen(folder.c_str(), "w");
+      std::fclose(file);
+    } else {
+      std::filesystem::create_directory(folder);
+      ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+    }
+    testing::internal::CaptureStderr();
+    std::string problem;
+    EXPECT_FALSE(platform::kernel::OpenRuntimeFolder(&problem).Valid());
+    EXPECT_EQ(CreateMutex(nullptr, TRUE, "KernelTestRefused"), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_FALSE(NamedMutexExists("KernelTestRefused"));
+    const std::string logged = testing::internal::GetCapturedStderr();
+    EXPECT_NE(problem.find(c.why), std::string::npos) << problem;
+    EXPECT_NE(problem.find(folder), std::string::npos) << problem;
+    EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'), 1) << "said once: " << logged;
+    EXPECT_NE(logged.find(problem), std::string::npos) << logged;
+    EXPECT_TRUE(std::filesystem::is_empty(decoy));
+    if (c.needsRoot) {
+      EXPECT_TRUE(std::filesystem::is_empty(folder));
+    }
+  }
+}
+
+// A link in a lock file's place (the folder is the user's, so only the user's own doing) is
+// never followed: the name cannot be taken, and the link's target stays as it was.
+TEST(NamedMutex, ALinkInALockFilesPlaceIsNotFollowed) {
+  testsupport::RuntimeFolderScope scope("linked-lock");
+  ASSERT_TRUE(platform::kernel::OpenRuntimeFolder().Valid());
+  const std::string target = scope.Runtime() + "/precious";
+  { std::FILE* file = std::fopen(target.c_str(), "w"); std::fputs("keep", file); std::fclose(file); }
+  std::filesystem::create_symlink(target, scope.ProgramFolder() + "/mutex-KernelTestLinked");
+  EXPECT_EQ(CreateMutex(nullptr, TRUE, "KernelTestLinked"), nullptr);
+  EXPECT_FALSE(NamedMutexExists("KernelTestLinked"));
+  EXPECT_EQ(std::filesystem::file_size(target), 4u);
 }
 
 TEST(Processes, StartsFromAnArgumentVectorWithoutAShell) {

@@ -162,6 +162,43 @@ TEST_F(FilesTest, DamagedFileIsMovedAsideAndCountsAsEmpty) {
   RegCloseKey(key);
 }
 
+// A settings file far larger than any real one (a valid one, so only its size is wrong) is not
+// read whole: it is moved aside as damaged and the values start afresh.
+TEST_F(FilesTest, AFileFarLargerThanAnySettingsFileIsMovedAside) {
+  std::string huge = "REGEDIT4\n[HKEY_CURRENT_USER\\SOFTWARE\\Corvane\\Vellora]\n\"Interval\"=dword:00000005\n";
+  const std::string filler = "; a comment line that only makes the file larger than it should ever be\n";
+  while (huge.size() <= (std::size_t{5} << 20)) huge += filler;
+  WriteText(UserHivePath(), huge);
+  testing::internal::CaptureStderr();
+  HKEY key = nullptr;
+  EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "SOFTWARE\\Corvane\\Vellora", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+  const std::string message = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+  EXPECT_NE(message.find("4 MiB"), std::string::npos) << message;
+  EXPECT_NE(message.find("user.reg.corrupt-"), std::string::npos) << message;
+  EXPECT_FALSE(std::filesystem::exists(UserHivePath()));
+  std::size_t asideBytes = 0;
+  for (const std::string& name : FilesIn(ConfigHome() + "/vellora")) {
+    if (name.starts_with("user.reg.corrupt-")) asideBytes = std::filesystem::file_size(ConfigHome() + "/vellora/" + name);
+  }
+  EXPECT_EQ(asideBytes, huge.size()) << "kept as it was";
+}
+
+// A write replaces the file with one of the same mode, whatever the user gave it.
+TEST_F(FilesTest, AWriteKeepsTheFilesMode) {
+  for (const mode_t mode : {mode_t{0644}, mode_t{0600}, mode_t{0640}}) {
+    SCOPED_TRACE(mode);
+    HKEY key = CreateKey(HKEY_CURRENT_USER, "SOFTWARE\\Corvane\\Vellora");
+    ASSERT_EQ(SetDword(key, "Interval", 1), ERROR_SUCCESS);
+    ASSERT_EQ(::chmod(UserHivePath().c_str(), mode), 0);
+    ASSERT_EQ(SetDword(key, "Interval", 2), ERROR_SUCCESS);
+    RegCloseKey(key);
+    struct stat status;
+    ASSERT_EQ(::stat(UserHivePath().c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, mode);
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -4,6 +4,7 @@
 #include "tests/platform_x11/x11_desktop_environment.h"
 
 #include "platform/desktop/desktop_backend.h"
+#include "tests/support/test_platform.h"
 #include "tests/platform_x11/xvfb_server.h"
 
 namespace x11_test {
@@ -15,12 +16,15 @@ class X11DesktopEnvironment : public ::testing::Environment {
     server_ = XvfbServer::Start("1024x768x24");
     if (!server_) return;
     desktop_ = platform::x11::X11Desktop::Open(server_->display());
-    if (desktop_) platform::desktop::InstallBackend(desktop_);
+    if (desktop_) tests::RunPlatformOn(desktop_);
   }
-  // The display emulation keeps the backend until the process ends: its connections are
-  // closed before the server goes.
+  // The program goes back to the virtual desktop, and the X11 desktop's connections are closed
+  // before the server goes.
   void TearDown() override {
-    if (desktop_) desktop_->Close();
+    if (desktop_) {
+      tests::RunPlatformOn(nullptr);
+      desktop_->Close();
+    }
     server_.reset();
   }
 

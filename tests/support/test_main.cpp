@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/show_presenters.h"
+#include "tests/support/test_platform.h"
 #include "transitions/presenters.h"
 
 int main(int argc, char** argv) {
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
     if (::mkdir(runtime.c_str(), 0700) == 0) ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
   }
   ::setenv("VELLORA_DESKTOP", "virtual", 1);
+  tests::RunPlatformOn(nullptr);
   // As the program's start-up does: the engine presents through the transitions.
   InstallShowPresenters(transitions::ShowPresenterTable());
   ::testing::InitGoogleTest(&argc, argv);

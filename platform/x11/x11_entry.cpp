@@ -1,9 +1,8 @@
-// The X11 desktop's entry in the platform's list of desktops ("x11"), made when the platform
-// library loads: nothing outside this realisation names it but by that name.
+#include "platform/x11/x11_entry.h"
+
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/desktop/backend_registry.h"
 #include "platform/x11/message_window.h"
 #include "platform/x11/x11_desktop.h"
 #include "platform/x11/x_connection.h"
@@ -15,8 +14,10 @@ std::string DisplayName(const char* display) { return display ? display : ""; }
 
 constexpr int kAnotherShowExitCode = 3;
 
+}  // namespace
+
 // One show per X display: a second one says so and ends before it touches the desktop.
-std::shared_ptr<desktop::DesktopBackend> Open(const char* display) {
+std::shared_ptr<desktop::DesktopBackend> OpenX11Desktop(const char* display) {
   bool refused = false;
   pid_t otherShow = 0;
   auto desktop = X11Desktop::Open(DisplayName(display), &refused, &otherShow);
@@ -34,14 +35,10 @@ std::shared_ptr<desktop::DesktopBackend> Open(const char* display) {
   return desktop;
 }
 
-bool Answers(const char* display) { return XConnection::Open(DisplayName(display)) != nullptr; }
+bool X11DisplayAnswers(const char* display) { return XConnection::Open(DisplayName(display)) != nullptr; }
 
-int PostToShows(const char* display, const std::string& name, std::uint32_t wParam, std::int32_t lParam) {
+int PostToX11Shows(const char* display, const std::string& name, std::uint32_t wParam, std::int32_t lParam) {
   return SendRegisteredMessage(DisplayName(display), name, wParam, lParam);
 }
-
-const bool kRegistered = (desktop::RegisterBackend({"x11", &Open, &Answers, &PostToShows}), true);
-
-}  // namespace
 
 }  // namespace platform::x11
