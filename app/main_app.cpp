@@ -1,5 +1,7 @@
 #include "app/main_app.h"
 
+#include <cstdio>
+
 #include "app/main_dlg.h"
 #include "app/messages.h"
 #include "settings/settings.h"
@@ -40,6 +42,9 @@ CMainApp::~CMainApp() {
 BOOL CMainApp::InitInstance() {
   // The common controls of this platform need no initialisation.
   if (!ClaimSingleInstance()) {
+    // The show of this session goes on; this copy ends as ever, with one line for whoever
+    // started it.
+    std::fputs("vellora: a show of this session is already running; this one ends\n", stderr);
     outcome_ = StartupOutcome::SecondInstance;
     return FALSE;
   }

@@ -12,6 +12,7 @@ PACKAGES=(
   libx11-dev libxext-dev libxrandr-dev libxi-dev libxtst-dev libxfixes-dev
   libwxgtk3.2-dev libgtk-3-dev
   xvfb x11-xserver-utils trayer imagemagick picom
+  xwallpaper feh hsetroot nitrogen
   dpkg-dev file
 )
 

@@ -16,18 +16,32 @@ namespace {
 constexpr const char* kColoursKey = "Control Panel\\Colors";
 constexpr const char* kBackgroundValue = "Background";
 constexpr int kSample = 3;  // a kSample x kSample block must be one colour
+constexpr int kGrid = 5;    // places looked at: kGrid x kGrid over the screen
 
-bool WallpaperPublished(XConnection& connection) {
+bool PropertyPresent(XConnection& connection, const char* name) {
   Atom type = None;
   int format = 0;
   unsigned long count = 0, remaining = 0;
   unsigned char* data = nullptr;
-  const bool present = XGetWindowProperty(connection.display(), connection.root(), connection.Intern("_XROOTPMAP_ID"),
-                                          0, 1, False, AnyPropertyType, &type, &format, &count, &remaining,
+  const bool present = XGetWindowProperty(connection.display(), connection.root(), connection.Intern(name), 0, 1,
+                                          False, AnyPropertyType, &type, &format, &count, &remaining,
                                           &data) == Success &&
                        type != None;
   if (data) XFree(data);
   return present;
+}
+
+// A wallpaper is (or was) published on the root, by another program or by a run of ours.
+bool WallpaperPublished(XConnection& connection) {
+  return PropertyPresent(connection, "_XROOTPMAP_ID") || PropertyPresent(connection, "ESETROOT_PMAP_ID") ||
+         PropertyPresent(connection, "_VELLORA_ROOTPMAP_ID");
+}
+
+// Under a compositing manager the screen shows the manager's picture of the desktop (a grey
+// of its own where no wallpaper is published), never the root's background.
+bool CompositingManagerRuns(XConnection& connection) {
+  const std::string selection = "_NET_WM_CM_S" + std::to_string(connection.screen());
+  return XGetSelectionOwner(connection.display(), connection.Intern(selection.c_str())) != None;
 }
 
 std::vector<RECT> ViewableWindows(XConnection& connection) {
@@ -72,20 +86,26 @@ std::optional<std::uint32_t> UniformColourAt(XConnection& connection, int x, int
 }  // namespace
 
 std::optional<COLORREF> ReadPlainRootColour(XConnection& connection) {
-  if (WallpaperPublished(connection)) return std::nullopt;
+  if (WallpaperPublished(connection) || CompositingManagerRuns(connection)) return std::nullopt;
   const int width = DisplayWidth(connection.display(), connection.screen());
   const int height = DisplayHeight(connection.display(), connection.screen());
   if (width < 2 * kSample || height < 2 * kSample) return std::nullopt;
   const std::vector<RECT> windows = ViewableWindows(connection);
-  const int right = width - kSample - 1, bottom = height - kSample - 1;
-  const int places[][2] = {{1, 1}, {right, 1}, {1, bottom}, {right, bottom}, {width / 2, height / 2},
-                           {width / 2, 1}, {width / 2, bottom}, {1, height / 2}, {right, height / 2}};
-  for (const auto& place : places) {
-    if (Covered(windows, place[0], place[1])) continue;
-    if (auto colour = UniformColourAt(connection, place[0], place[1])) return FromXrgb(*colour);
-    return std::nullopt;  // a pattern, not a colour
+  // A plain background is one colour everywhere: every uncovered place of a grid over the
+  // whole screen must agree, so a picture set without being published is never taken for one.
+  std::optional<std::uint32_t> found;
+  for (int row = 0; row < kGrid; ++row) {
+    for (int column = 0; column < kGrid; ++column) {
+      const int x = 1 + column * (width - kSample - 2) / (kGrid - 1);
+      const int y = 1 + row * (height - kSample - 2) / (kGrid - 1);
+      if (Covered(windows, x, y)) continue;
+      const auto colour = UniformColourAt(connection, x, y);
+      if (!colour || (found && *found != *colour)) return std::nullopt;
+      found = colour;
+    }
   }
-  return std::nullopt;
+  if (!found) return std::nullopt;
+  return FromXrgb(*found);
 }
 
 std::optional<COLORREF> ReadKeptDesktopColour() {

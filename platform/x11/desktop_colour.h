@@ -1,6 +1,9 @@
-// The desktop's own colour: the root window's background colour as the user left it. Read back
-// from the screen where the root shows a plain colour; otherwise the colour kept from an
-// earlier read, under "Control Panel\Colors" "Background" ("R G B") in the user's registry.
+// The desktop's own colour: the root window's background colour as the user left it (with
+// `xsetroot -solid`, say). Read back from the screen only where the screen shows the root's own
+// background and that is one colour everywhere; otherwise the colour kept from an earlier read,
+// under "Control Panel\Colors" "Background" ("R G B") in the user's registry. A picture's pixels
+// never become the desktop colour: not another program's wallpaper, not a picture an earlier
+// run left, not what a compositing manager paints where no wallpaper is published.
 #pragma once
 
 #include <cstdint>
@@ -22,7 +25,8 @@ constexpr COLORREF FromXrgb(std::uint32_t xrgb) {
 }
 
 // The plain colour the root shows where no window covers it; none when a wallpaper pixmap is
-// published, the root shows a pattern, or windows cover every place looked at.
+// published (or an earlier run's note of one is left), a compositing manager draws the screen,
+// the uncovered places looked at do not all show one colour, or windows cover every one.
 std::optional<COLORREF> ReadPlainRootColour(XConnection& connection);
 
 std::optional<COLORREF> ReadKeptDesktopColour();

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include <X11/Xlib.h>
+
 #include "platform/wintypes.h"
 #include "platform/x11/screen_mode.h"
 
@@ -24,6 +26,9 @@ class DesktopEventSink {
   virtual void ForeignWallpaperChanged(bool /*present*/) {}
   // Another program's desktop window covers the root (or no longer does).
   virtual void DesktopWindowChanged(bool /*covered*/) {}
+  // A child of the root was destroyed (the witness of a pixmap holder, say), before the
+  // wallpaper is looked at again.
+  virtual void WindowDestroyed(Window /*window*/) {}
   virtual void RegisteredMessage(const std::string& /*name*/, std::uint32_t /*wParam*/, std::int32_t /*lParam*/) {}
 };
 

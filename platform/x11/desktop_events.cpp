@@ -191,8 +191,14 @@ void DesktopEvents::Handle(XEvent& event) {
       break;
     case MapNotify:
     case UnmapNotify:
-    case DestroyNotify:
       CheckDesktopWindow();
+      break;
+    case DestroyNotify:
+      // Ending a wallpaper's holder (the setters' hand-over) destroys its witness: what the
+      // root names now is looked at again, whoever owns that number now.
+      sink_.WindowDestroyed(event.xdestroywindow.window);
+      CheckDesktopWindow();
+      CheckWallpaper();
       break;
     default:
       break;
@@ -216,7 +222,9 @@ void DesktopEvents::HandleRawEvent(XEvent& event) {
     case XI_RawKeyPress: {
       const KeySym keysym = XkbKeycodeToKeysym(display, static_cast<KeyCode>(raw->detail), 0, 0);
       const UINT key = VirtualKeyOf(keysym);
-      if (key != 0 && PointerOverBareDesktop(at)) sink_.KeyPressed(key, at);
+      // Keys typed into another program are its own: they count only while the bare desktop
+      // has the keyboard (the wheel counts whatever has it).
+      if (key != 0 && PointerOverBareDesktop(at) && DesktopHasKeyboardFocus(*connection_)) sink_.KeyPressed(key, at);
       break;
     }
     default:
@@ -244,7 +252,7 @@ bool DesktopEvents::PointerOverBareDesktop(POINT& at) {
 
 void DesktopEvents::HandleProperty(const XPropertyEvent& event) {
   if (event.atom == rootPixmapAtom_) {
-    CheckWallpaper();
+    CheckWallpaper(options_.takeOwnRootChange && !options_.takeOwnRootChange());
   } else if (event.atom == workAreaAtom_ || event.atom == currentDesktopAtom_) {
     CheckWorkArea();
   } else if (event.atom == activeWindowAtom_) {
@@ -307,9 +315,9 @@ Pixmap DesktopEvents::ReadPublishedPixmap() {
   return published;
 }
 
-void DesktopEvents::CheckWallpaper() {
+void DesktopEvents::CheckWallpaper(bool changedByOther) {
   auto isForeign = [&](Pixmap pixmap) {
-    return pixmap != None && !(options_.isOurPixmap && options_.isOurPixmap(pixmap));
+    return pixmap != None && (changedByOther || !(options_.isOurPixmap && options_.isOurPixmap(pixmap)));
   };
   Pixmap published = ReadPublishedPixmap();
   // Our presenter may have been replacing its pixmap while we read: once it says the pixmap is

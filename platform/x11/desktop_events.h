@@ -40,6 +40,9 @@ class DesktopEvents {
     std::chrono::milliseconds settleTime{250};
     // Whether a pixmap named by _XROOTPMAP_ID is ours (not another program's wallpaper).
     std::function<bool(Pixmap)> isOurPixmap;
+    // Whether a notice of a change of _XROOTPMAP_ID is of a change of ours (consumed); a change
+    // another program made is another program's wallpaper, whatever pixmap it names.
+    std::function<bool()> takeOwnRootChange;
   };
   // Null when the display does not answer. The sink must outlive the object.
   static std::unique_ptr<DesktopEvents> Start(const std::string& displayName, DesktopEventSink& sink, Options options);
@@ -67,7 +70,8 @@ class DesktopEvents {
   void CheckWorkArea();
   void CheckActivation();
   Pixmap ReadPublishedPixmap();
-  void CheckWallpaper();
+  // `changedByOther`: another program has just written the property.
+  void CheckWallpaper(bool changedByOther = false);
   void CheckDesktopWindow();
   void CheckScreenMode();
   void CheckCompositingManager();

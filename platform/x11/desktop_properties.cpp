@@ -89,6 +89,15 @@ Window FindCoveringDesktopWindow(XConnection& connection) {
   return found;
 }
 
+bool DesktopHasKeyboardFocus(XConnection& connection) {
+  const Window active = ReadActiveWindow(connection);
+  if (active != None && active != connection.root()) return false;
+  Window focus = None;
+  int revertTo = 0;
+  XGetInputFocus(connection.display(), &focus, &revertTo);
+  return focus == None || focus == PointerRoot || focus == connection.root();
+}
+
 bool DesktopIsActive(XConnection& connection, Window active) {
   return active == None || active == connection.root() || IsDesktopTypeWindow(connection, active);
 }

@@ -22,5 +22,8 @@ bool IsDesktopTypeWindow(XConnection& connection, Window window);
 Window FindCoveringDesktopWindow(XConnection& connection);
 // The desktop is the active window: nothing is active, or the root or a desktop window is.
 bool DesktopIsActive(XConnection& connection, Window active);
+// The bare desktop has the keyboard: no client window is active (_NET_ACTIVE_WINDOW absent,
+// None or the root) and the input focus is the root, none, or follows the pointer.
+bool DesktopHasKeyboardFocus(XConnection& connection);
 
 }  // namespace platform::x11

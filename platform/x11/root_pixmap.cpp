@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/extensions/XShm.h>
 
+#include <algorithm>
 #include <string>
 
 namespace platform::x11 {
@@ -11,14 +12,18 @@ RootPixmap::RootPixmap(XConnection& connection)
     : connection_(connection),
       rootPixmapAtom_(connection.Intern("_XROOTPMAP_ID")),
       setterPixmapAtom_(connection.Intern("ESETROOT_PMAP_ID")),
-      ownPixmapAtom_(connection.Intern("_VELLORA_ROOTPMAP_ID")) {}
+      ownPixmapAtom_(connection.Intern("_VELLORA_ROOTPMAP_ID")) {
+  const Pixmap published = PublishedPixmap();
+  for (const HeldPixmap& held : FindHolders(connection_)) {
+    if (published != None && held.pixmap == published) earlierRun_ = held;
+  }
+}
 
 bool RootPixmap::IsOurs(Pixmap pixmap) const {
   if (pixmap == None) return false;
-  if (pixmap == pixmap_ || pixmap == shown_) return true;
-  // Before our first frame, a picture an earlier run of ours left. (Later the note names only
-  // pixmaps we have freed, whose numbers other programs may get again.)
-  return pixmap_ == None && pixmap == ReadPixmapProperty(ownPixmapAtom_);
+  if (pixmap == own_.pixmap || pixmap == shown_) return true;
+  // Before our first frame, a picture an earlier show of ours left (its holder still alive).
+  return !publishedOnce_ && pixmap == earlierRun_.pixmap;
 }
 
 Pixmap RootPixmap::ReadPixmapProperty(Atom property) const {
@@ -42,42 +47,26 @@ Pixmap RootPixmap::SetterPixmap() const { return ReadPixmapProperty(setterPixmap
 void RootPixmap::FreePreviousOwner() {
   const Pixmap published = PublishedPixmap();
   // An earlier run's picture is freed like any other; the ones in use now are not.
-  if (published == None || published != SetterPixmap() || published == pixmap_ || published == shown_) return;
+  if (published == None || published != SetterPixmap() || published == own_.pixmap || published == shown_) return;
   // Its owner has left with its resources retained: freeing them frees the pixmap.
   XKillClient(connection_.display(), published);
   connection_.SyncWithoutErrors();  // a pixmap already gone is no fault of ours
 }
 
+HeldPixmap RootPixmap::CreateHeld(int width, int height, int sharedSegment) {
+  const HeldPixmap held = CreateHeldPixmap(connection_, width, height, sharedSegment);
+  if (held.pixmap != None) held_.push_back(held);
+  return held;
+}
+
 Pixmap RootPixmap::CreateRetained(int width, int height, int sharedSegment) {
-  // The display string of our own connection reaches the same server.
-  auto holder = XConnection::Open(DisplayString(connection_.display()));
-  if (!holder) return None;
-  Display* display = holder->display();
-  const auto depth = static_cast<unsigned>(DefaultDepth(display, holder->screen()));
-  Pixmap pixmap = None;
-  if (sharedSegment >= 0) {
-    // The holder attaches the segment itself: the attachment stays with the pixmap.
-    XShmSegmentInfo segment{};
-    segment.shmid = sharedSegment;
-    segment.readOnly = False;
-    if (!XShmAttach(display, &segment)) return None;
-    pixmap = XShmCreatePixmap(display, holder->root(), nullptr, &segment, static_cast<unsigned>(width),
-                              static_cast<unsigned>(height), depth);
-  } else {
-    pixmap = XCreatePixmap(display, holder->root(), static_cast<unsigned>(width), static_cast<unsigned>(height),
-                           depth);
-  }
-  XSetCloseDownMode(display, RetainPermanent);
-  if (!holder->SyncWithoutErrors()) {
-    XSetCloseDownMode(display, DestroyAll);
-    return None;
-  }
-  return pixmap;  // the holder closes here; the pixmap stays
+  return CreateHeld(width, height, sharedSegment).pixmap;
 }
 
 void RootPixmap::WriteProperties(Pixmap pixmap) {
   const unsigned long value = pixmap;
   auto data = reinterpret_cast<const unsigned char*>(&value);
+  NoteOwnChange();
   XChangeProperty(connection_.display(), connection_.root(), rootPixmapAtom_, XA_PIXMAP, 32, PropModeReplace, data, 1);
   XChangeProperty(connection_.display(), connection_.root(), setterPixmapAtom_, XA_PIXMAP, 32, PropModeReplace, data,
                   1);
@@ -91,18 +80,18 @@ bool RootPixmap::Publish(FrameImage& image, GC gc) {
 
 bool RootPixmap::Publish(int width, int height, const std::function<void(Pixmap)>& fill) {
   if (shown_ == None) FreePreviousOwner();
-  const Pixmap created = CreateRetained(width, height, -1);
-  if (created == None) return false;
-  fill(created);
+  const HeldPixmap created = CreateHeld(width, height, -1);
+  if (created.pixmap == None) return false;
+  fill(created.pixmap);
   Install(created, width, height);
   return true;
 }
 
 bool RootPixmap::PublishCopyOf(Pixmap source, int width, int height, GC gc) {
   if (source == None) return false;
-  const Pixmap created = CreateRetained(width, height, -1);
-  if (created == None) return false;
-  XCopyArea(connection_.display(), source, created, gc, 0, 0, static_cast<unsigned>(width),
+  const HeldPixmap created = CreateHeld(width, height, -1);
+  if (created.pixmap == None) return false;
+  XCopyArea(connection_.display(), source, created.pixmap, gc, 0, 0, static_cast<unsigned>(width),
             static_cast<unsigned>(height), 0, 0);
   Install(created, width, height);
   return true;
@@ -111,28 +100,26 @@ bool RootPixmap::PublishCopyOf(Pixmap source, int width, int height, GC gc) {
 bool RootPixmap::PublishShared(const FrameImage& image) {
   if (image.SharedSegmentId() < 0) return false;
   if (shown_ == None) FreePreviousOwner();
-  const Pixmap created = CreateRetained(image.width(), image.height(), image.SharedSegmentId());
-  if (created == None) return false;
+  const HeldPixmap created = CreateHeld(image.width(), image.height(), image.SharedSegmentId());
+  if (created.pixmap == None) return false;
   Install(created, image.width(), image.height());
   return true;
 }
 
-void RootPixmap::Install(Pixmap created, int width, int height) {
+void RootPixmap::Install(const HeldPixmap& created, int width, int height) {
   Display* display = connection_.display();
-  // Our older pixmap is freed only while the property still names it: once another setter has
-  // taken the desktop it may have freed it, and its number may belong to a live client now.
-  // (While another pixmap of ours is shown, no other setter has taken the desktop either.)
-  const Pixmap published = pixmap_ != None ? PublishedPixmap() : None;
-  const bool olderStillPublished = pixmap_ != None && (published == pixmap_ || published == shown_);
-  XSetWindowBackgroundPixmap(display, connection_.root(), created);
-  WriteProperties(created);
+  XSetWindowBackgroundPixmap(display, connection_.root(), created.pixmap);
+  WriteProperties(created.pixmap);
   XClearWindow(display, connection_.root());
-  const Pixmap older = pixmap_;
-  pixmap_ = created;
-  shown_ = created;
+  const Pixmap older = own_.pixmap;
+  own_ = created;
+  shown_ = created.pixmap;
+  publishedOnce_ = true;
   width_ = width;
   height_ = height;
-  if (olderStillPublished) XKillClient(display, older);
+  // Our older pixmap goes, unless another setter has ended its holder: then its number may
+  // belong to a live client now.
+  Free(older);
   connection_.SyncWithoutErrors();
 }
 
@@ -141,57 +128,113 @@ void RootPixmap::Show(Pixmap pixmap) {
   XSetWindowBackgroundPixmap(connection_.display(), connection_.root(), pixmap);
   WriteProperties(pixmap);
   shown_ = pixmap;
+  publishedOnce_ = true;
 }
 
 void RootPixmap::ShowOwn() {
-  if (pixmap_ != None && shown_ != pixmap_) Show(pixmap_);
+  if (own_.pixmap != None && shown_ != own_.pixmap) Show(own_.pixmap);
 }
 
 void RootPixmap::Free(Pixmap pixmap) {
   if (pixmap == None) return;
-  // Its holder has left with its resources retained: freeing them frees the pixmap.
-  XKillClient(connection_.display(), pixmap);
-  connection_.SyncWithoutErrors();
+  const auto found = std::find_if(held_.begin(), held_.end(), [&](const HeldPixmap& h) { return h.pixmap == pixmap; });
+  if (found == held_.end()) return;
+  const HeldPixmap held = *found;
+  held_.erase(found);
+  if (own_.pixmap == pixmap) own_ = HeldPixmap{};
+  FreeHeld(connection_, held);
+}
+
+RootPixmap::LostPixmap RootPixmap::HolderGone(Window witness) {
+  if (earlierRun_.witness == witness) earlierRun_ = HeldPixmap{};
+  const auto found = std::find_if(held_.begin(), held_.end(), [&](const HeldPixmap& h) { return h.witness == witness; });
+  if (found == held_.end()) return {};
+  const Pixmap gone = found->pixmap;
+  held_.erase(found);
+  if (own_.pixmap == gone) own_ = HeldPixmap{};
+  const bool wasShown = shown_ == gone;
+  if (wasShown) shown_ = None;
+  return LostPixmap{gone, wasShown};
+}
+
+int RootPixmap::FreeEarlierShows() {
+  const Pixmap published = PublishedPixmap();
+  const Pixmap setter = SetterPixmap();
+  int freed = 0;
+  for (const HeldPixmap& held : FindHolders(connection_)) {
+    if (held.showMark == OwnShowMark() || held.pixmap == published || held.pixmap == setter) continue;
+    FreeHeld(connection_, held);
+    ++freed;
+  }
+  return freed;
+}
+
+void RootPixmap::FreeHeldExcept(Pixmap keep) {
+  Display* display = connection_.display();
+  // The note is ours once we have published: it then names a pixmap of ours.
+  const Pixmap noted = publishedOnce_ ? ReadPixmapProperty(ownPixmapAtom_) : None;
+  if (noted != None && noted != keep) XDeleteProperty(display, connection_.root(), ownPixmapAtom_);
+  std::vector<HeldPixmap> held;
+  held.swap(held_);
+  for (const HeldPixmap& h : held) {
+    if (h.pixmap == keep) continue;
+    FreeHeld(connection_, h);
+  }
+  own_ = HeldPixmap{};
+  shown_ = None;
 }
 
 void RootPixmap::Announce() {
   if (shown_ == None) return;
   // Appending nothing tells every listener that the property changed without writing it: a
   // wallpaper another program has just published is never overwritten with ours.
+  NoteOwnChange();
   XChangeProperty(connection_.display(), connection_.root(), rootPixmapAtom_, XA_PIXMAP, 32, PropModeAppend, nullptr,
                   0);
 }
 
 void RootPixmap::LeaveKeepingPicture() {
-  pixmap_ = None;  // published and retained: the next setter frees it
-  shown_ = None;
+  // Our picture stays published and retained (the next setter frees it); nothing else of ours
+  // stays behind.
+  const Pixmap published = PublishedPixmap();
+  FreeHeldExcept(IsOurs(published) ? published : None);
   connection_.SyncWithoutErrors();
 }
 
 void RootPixmap::LeaveWithColour(unsigned long pixel) {
-  if (shown_ == None) return;
   Display* display = connection_.display();
-  // A wallpaper another program has set meanwhile stays as it is, and so does whatever now has
-  // our pixmap's number (see Install).
-  if (!IsOurs(PublishedPixmap())) {
-    pixmap_ = None;
-    shown_ = None;
-    return;
+  // A wallpaper another program has set meanwhile stays as it is; only what is ours goes.
+  if (shown_ != None && IsOurs(PublishedPixmap())) {
+    NoteOwnChange();  // it exists: deleting it is heard
+    XDeleteProperty(display, connection_.root(), rootPixmapAtom_);
+    if (IsOurs(SetterPixmap())) XDeleteProperty(display, connection_.root(), setterPixmapAtom_);
+    XSetWindowBackground(display, connection_.root(), pixel);
+    XClearWindow(display, connection_.root());
   }
-  XDeleteProperty(display, connection_.root(), ownPixmapAtom_);
-  XDeleteProperty(display, connection_.root(), rootPixmapAtom_);
-  if (IsOurs(SetterPixmap())) XDeleteProperty(display, connection_.root(), setterPixmapAtom_);
-  XSetWindowBackground(display, connection_.root(), pixel);
-  XClearWindow(display, connection_.root());
-  if (pixmap_ != None) XKillClient(display, pixmap_);  // one shown by Show is the caller's
-  pixmap_ = None;
-  shown_ = None;
+  FreeHeldExcept(None);
   connection_.SyncWithoutErrors();
 }
 
+bool RootPixmap::TakeOwnChange() {
+  long pending = ownChanges_.load();
+  while (pending > 0) {
+    if (ownChanges_.compare_exchange_weak(pending, pending - 1)) return true;
+  }
+  return false;
+}
+
+void RootPixmap::GiveAway(Pixmap pixmap) {
+  if (pixmap == None) return;
+  std::erase_if(held_, [&](const HeldPixmap& h) { return h.pixmap == pixmap; });
+  if (own_.pixmap == pixmap) own_ = HeldPixmap{};
+  if (shown_ == pixmap) shown_ = None;
+  if (earlierRun_.pixmap == pixmap) earlierRun_ = HeldPixmap{};
+}
+
 void RootPixmap::Forget() {
-  pixmap_ = None;
+  own_ = HeldPixmap{};
   shown_ = None;
+  held_.clear();
 }
 
 }  // namespace platform::x11

@@ -2,23 +2,29 @@
 // ESETROOT_PMAP_ID, with the hand-over convention of X wallpaper setters:
 //  - the pixmap belongs to a short-lived connection of its own that closes with its resources
 //    kept (RetainPermanent), so the next setter can free it with XKillClient without touching
-//    our working connection, and the properties never name a freed pixmap if we crash;
+//    our working connection, and the properties never name a freed pixmap if we crash; a
+//    witness window of that connection tells us when it was ended and whether a pixmap number
+//    is still ours (pixmap_holder.h);
 //  - a previous setter's pixmap is freed only when both properties name the same pixmap;
 //  - leaving either keeps our pixmap published, or deletes the properties and frees it.
 #pragma once
 
 #include <X11/Xlib.h>
 
+#include <atomic>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "platform/x11/frame_image.h"
+#include "platform/x11/pixmap_holder.h"
 #include "platform/x11/x_connection.h"
 
 namespace platform::x11 {
 
 class RootPixmap {
  public:
+  // Notes a picture an earlier show of ours left published (it counts as ours until our first).
   explicit RootPixmap(XConnection& connection);
   RootPixmap(const RootPixmap&) = delete;
   RootPixmap& operator=(const RootPixmap&) = delete;
@@ -47,12 +53,23 @@ class RootPixmap {
   // Our own pixmap (pixmap()) stays ours, and ShowOwn shows it again.
   void Show(Pixmap pixmap);
   void ShowOwn();
-  // Frees a pixmap of ours from CreateRetained that no other program may have freed.
+  // Frees a pixmap of ours from CreateRetained, unless another program has ended its holder.
   void Free(Pixmap pixmap);
+  // A witness window was destroyed: when it was one of our holders, that pixmap is gone (another
+  // setter ended it) and forgotten. Which pixmap went (None: not ours), and whether the root
+  // showed it.
+  struct LostPixmap {
+    Pixmap pixmap = None;
+    bool wasShown = false;
+  };
+  LostPixmap HolderGone(Window witness);
+  // Frees what earlier shows of ours left in the server (a show that was killed), except a
+  // picture still published. The number freed.
+  int FreeEarlierShows();
   // Tells the listeners of _XROOTPMAP_ID that it changed: a compositing manager then repaints
   // the root background from the pixmap.
   void Announce();
-  Pixmap pixmap() const { return pixmap_; }
+  Pixmap pixmap() const { return own_.pixmap; }
   // What we publish now: pixmap(), or one given to Show.
   Pixmap shown() const { return shown_; }
   int width() const { return width_; }
@@ -72,9 +89,24 @@ class RootPixmap {
   void LeaveWithColour(unsigned long pixel);
   // Forgets our pixmaps without freeing them (another setter has freed or taken them).
   void Forget();
+  // Another program has made `pixmap` of ours its wallpaper (some setters draw into the pixmap
+  // the root names when its size fits): it is theirs from now on, never freed or drawn by us.
+  void GiveAway(Pixmap pixmap);
+
+  // Changes of _XROOTPMAP_ID that we make, counted from CountOwnChanges on, so that whoever
+  // hears the property's notices can tell a change another program made (TakeOwnChange false),
+  // whatever pixmap the property names afterwards. Safe on any thread.
+  void CountOwnChanges() {
+    ownChanges_.store(0);
+    countingOwnChanges_.store(true);
+  }
+  bool TakeOwnChange();
 
  private:
-  void Install(Pixmap created, int width, int height);
+  void Install(const HeldPixmap& created, int width, int height);
+  HeldPixmap CreateHeld(int width, int height, int sharedSegment);
+  // Frees every pixmap of ours except `keep`, and deletes our note unless it names `keep`.
+  void FreeHeldExcept(Pixmap keep);
   Pixmap ReadPixmapProperty(Atom property) const;
   void WriteProperties(Pixmap pixmap);
 
@@ -82,8 +114,16 @@ class RootPixmap {
   Atom rootPixmapAtom_;
   Atom setterPixmapAtom_;
   Atom ownPixmapAtom_;  // our own note of the pixmap we published last
-  Pixmap pixmap_ = None;  // our own, made by Publish or PublishShared
+  HeldPixmap own_;        // our own, made by Publish or PublishShared
   Pixmap shown_ = None;   // the one published now
+  std::vector<HeldPixmap> held_;  // every pixmap we made and have not freed or lost
+  HeldPixmap earlierRun_;  // a picture an earlier show of ours left published at our start
+  bool publishedOnce_ = false;
+  std::atomic<bool> countingOwnChanges_{false};
+  std::atomic<long> ownChanges_{0};  // notices of our own changes not yet heard
+  void NoteOwnChange() {
+    if (countingOwnChanges_.load()) ownChanges_.fetch_add(1);
+  }
   int width_ = 0;
   int height_ = 0;
 };

@@ -291,9 +291,20 @@ void RootPresenter::KeepShownLentPixmap() {
 void RootPresenter::Yield() {
   std::lock_guard guard(lock_);
   yielded_ = true;
+  if (!connection_) return;
   // The other program may free the pixmap the root showed, as the setters' convention lets it:
   // it is never freed by us, and the memory gets a new one when shown again.
+  const Pixmap published = rootPixmap_.PublishedPixmap();
+  const bool adopted = published != None && published == rootPixmap_.shown();
   KeepShownLentPixmap();
+  if (!adopted) return;
+  // It drew its picture into our pixmap: the pixmap is theirs, and where it is our image's
+  // shared memory, frames go into a new image from now on.
+  rootPixmap_.GiveAway(published);
+  if (pixmapShared_) {
+    image_.reset();
+    pixmapShared_ = false;
+  }
 }
 
 void RootPresenter::TakeBack() {
@@ -314,6 +325,25 @@ void RootPresenter::TakeBack() {
   if (PublishPixmap()) {
     SendRects({ddraw::WholeRect(image_->width(), image_->height())}, PutFromImage());
   }
+}
+
+bool RootPresenter::HolderGone(Window witness) {
+  std::lock_guard guard(lock_);
+  if (!connection_) return false;
+  const RootPixmap::LostPixmap lost = rootPixmap_.HolderGone(witness);
+  if (lost.pixmap == None) return false;
+  for (LentPixmap& lent : lent_) {
+    if (lent.pixmap != lost.pixmap) continue;
+    lent.pixmap = None;  // made again when shown again
+    if (shownLent_ == lent.serial) shownLent_ = 0;
+  }
+  if (lost.wasShown) yielded_ = true;
+  return lost.wasShown;
+}
+
+int RootPresenter::FreeEarlierShows() {
+  std::lock_guard guard(lock_);
+  return connection_ ? rootPixmap_.FreeEarlierShows() : 0;
 }
 
 bool RootPresenter::Yielded() const {
@@ -355,7 +385,7 @@ void RootPresenter::LeaveKeepingPictureLocked() {
   // Where that failed, the lent pixmap stays published and retained, showing its memory.
   KeepShownLentPixmap();
   FreeLentPixmaps();
-  if (rootPixmap_.pixmap() != None) rootPixmap_.LeaveKeepingPicture();
+  rootPixmap_.LeaveKeepingPicture();
 }
 
 RootPresentStats RootPresenter::Stats() const {

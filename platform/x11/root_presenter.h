@@ -50,12 +50,25 @@ class RootPresenter final : public ddraw::PresentBackend, public std::enable_sha
   bool CanShowLent(const desktop::LentScreen& screen) override;
   void ShowLent(const std::shared_ptr<desktop::LentScreen>& screen, const std::vector<RECT>& region) override;
 
-  // Another program's wallpaper is on the root: frames are kept but not shown.
+  // Another program's wallpaper is on the root: frames are kept but not shown. When it is a
+  // pixmap of ours that the other program drew its picture into, that pixmap is theirs now:
+  // frames go into new memory and a new pixmap when the desktop is taken back.
   void Yield();
+  // From now on changes of _XROOTPMAP_ID that we make are counted; TakeOwnRootChange tells each
+  // notice of one of ours (true) from a change another program made (false). Any thread.
+  void CountOwnRootChanges() { rootPixmap_.CountOwnChanges(); }
+  bool TakeOwnRootChange() { return rootPixmap_.TakeOwnChange(); }
   // Takes the desktop back from another program's wallpaper (its pixmap freed when both
   // properties agree) and shows the latest frame whole.
   void TakeBack();
   bool Yielded() const;
+  // A window was destroyed: when it witnessed a pixmap of ours, another program ended its
+  // holder (the setters' hand-over). The pixmap is forgotten, never freed by us; when the root
+  // showed it, the desktop has been taken and the presenter yields. True then.
+  bool HolderGone(Window witness);
+  // Frees what earlier shows of ours left in the server, except a picture still published (for
+  // the one show that owns the display). The number freed.
+  int FreeEarlierShows();
 
   // Leaving: the desktop gets the plain colour (0x00RRGGBB) and the properties go, or the
   // latest picture stays published.

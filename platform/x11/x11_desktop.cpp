@@ -50,17 +50,28 @@ desktop::DisplayMode ToDisplayMode(const ScreenMode& mode) {
 
 }  // namespace
 
-std::shared_ptr<X11Desktop> X11Desktop::Open(const std::string& displayName) {
+std::shared_ptr<X11Desktop> X11Desktop::Open(const std::string& displayName, bool* refused, pid_t* otherShow) {
+  ShowClaim::Outcome claim = ShowClaim::Take(displayName);
+  if (refused) *refused = claim.refused;
+  if (otherShow) *otherShow = claim.otherShow;
+  if (!claim.claim) return nullptr;
   auto presenter = RootPresenter::Open(displayName);
   if (!presenter || !presenter->Layout().Supported()) return nullptr;
   auto probe = XConnection::Open(displayName);
   if (!probe) return nullptr;
   const COLORREF startColour = DesktopColourAtStart(*probe);
-  return std::make_shared<X11Desktop>(displayName, std::move(presenter), startColour);
+  // A show that was killed left its pixmaps retained in the server: this show holds the
+  // display now, so whatever another show of ours made (and does not stay published) is theirs.
+  if (claim.claim->Holds()) presenter->FreeEarlierShows();
+  return std::make_shared<X11Desktop>(displayName, std::move(presenter), startColour, std::move(claim.claim));
 }
 
-X11Desktop::X11Desktop(std::string displayName, std::shared_ptr<RootPresenter> presenter, COLORREF startColour)
-    : displayName_(std::move(displayName)), presenter_(std::move(presenter)), background_(startColour) {
+X11Desktop::X11Desktop(std::string displayName, std::shared_ptr<RootPresenter> presenter, COLORREF startColour,
+                       std::unique_ptr<ShowClaim> claim)
+    : displayName_(std::move(displayName)),
+      presenter_(std::move(presenter)),
+      claim_(std::move(claim)),
+      background_(startColour) {
   StartEvents();
 }
 
@@ -69,8 +80,11 @@ X11Desktop::~X11Desktop() { Close(); }
 void X11Desktop::Close() {
   if (events_) events_->Stop();
   // The desktop gets back its colour as the program leaves it (the user's, once the show has
-  // given it back).
-  presenter_->LeaveWithColour(ToXrgb(BackgroundColour()));
+  // given it back). A desktop let through beside the show that holds the display (a second
+  // copy of its session, on its way out) leaves the root alone unless it showed something.
+  if (!claim_ || claim_->Holds() || presenter_->PublishedPixmap() != None) {
+    presenter_->LeaveWithColour(ToXrgb(BackgroundColour()));
+  }
   presenter_->Close();
 }
 
@@ -81,6 +95,11 @@ void X11Desktop::StartEvents() {
     auto alive = presenter.lock();
     return alive && alive->IsOurs(pixmap);
   };
+  options.takeOwnRootChange = [presenter] {
+    auto alive = presenter.lock();
+    return alive && alive->TakeOwnRootChange();
+  };
+  presenter_->CountOwnRootChanges();
   events_ = DesktopEvents::Start(displayName_, *this, std::move(options));
   const DesktopStatus status = events_ ? events_->CurrentStatus() : DesktopStatus{};
   if (status.foreignWallpaper) {
@@ -210,6 +229,8 @@ void X11Desktop::ForeignWallpaperChanged(bool present) {
   presenter_->Yield();
   WriteSystemWallpaper(WallpaperPath());
 }
+
+void X11Desktop::WindowDestroyed(Window window) { presenter_->HolderGone(window); }
 
 void X11Desktop::RegisteredMessage(const std::string& name, std::uint32_t wParam, std::int32_t lParam) {
   user::DeliverExternalMessage(HWND_BROADCAST, name.c_str(), static_cast<WPARAM>(wParam), static_cast<LPARAM>(lParam));

@@ -11,14 +11,20 @@
 #include "platform/desktop/desktop_backend.h"
 #include "platform/x11/desktop_events.h"
 #include "platform/x11/root_presenter.h"
+#include "platform/x11/show_claim.h"
 
 namespace platform::x11 {
 
 class X11Desktop final : public desktop::DesktopBackend, private DesktopEventSink {
  public:
-  // Null when the display does not answer or its visual cannot be drawn on (not true colour).
-  static std::shared_ptr<X11Desktop> Open(const std::string& displayName);
-  X11Desktop(std::string displayName, std::shared_ptr<RootPresenter> presenter, COLORREF startColour);
+  // Null when the display does not answer or its visual cannot be drawn on (not true colour),
+  // and when another show holds the display: then `otherShow` (when given) is set to its
+  // process (0 when unknown) and `refused` to true. The show that holds the display frees what
+  // earlier shows of ours left in the server.
+  static std::shared_ptr<X11Desktop> Open(const std::string& displayName, bool* refused = nullptr,
+                                          pid_t* otherShow = nullptr);
+  X11Desktop(std::string displayName, std::shared_ptr<RootPresenter> presenter, COLORREF startColour,
+             std::unique_ptr<ShowClaim> claim = nullptr);
   ~X11Desktop() override;
 
   std::string Name() const override { return "x11"; }
@@ -56,10 +62,12 @@ class X11Desktop final : public desktop::DesktopBackend, private DesktopEventSin
   void WorkAreaChanged(const RECT& area) override;
   void ModeChanged(const ScreenMode& mode) override;
   void ForeignWallpaperChanged(bool present) override;
+  void WindowDestroyed(Window window) override;
   void RegisteredMessage(const std::string& name, std::uint32_t wParam, std::int32_t lParam) override;
 
   const std::string displayName_;
   const std::shared_ptr<RootPresenter> presenter_;
+  std::unique_ptr<ShowClaim> claim_;  // the display held for this show, for its whole life
   std::unique_ptr<DesktopEvents> events_;  // set once in the constructor
   mutable std::mutex lock_;         // guards the two fields below
   COLORREF background_;

@@ -76,7 +76,7 @@ TEST_F(StartupTest, RunsTheMainWindowWithSettingsLoadedAndMessagesRegistered) {
   EXPECT_EQ(g_msgQuorrelTest, RegisterWindowMessage("Quorrel_TEST"));
 }
 
-// A copy started while another runs ends without a word and touches nothing; the running
+// A copy started while another runs ends with one line and touches nothing; the running
 // copy keeps its name.
 TEST_F(StartupTest, SecondCopyEndsSilently) {
   ASSERT_TRUE(StoreText(HKEY_CURRENT_USER, kRunKey, "Vellora", ProgramPath()));

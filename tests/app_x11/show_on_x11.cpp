@@ -124,11 +124,16 @@ void ShowOnX11::StartShow(const ShowSettings& settings, const std::vector<std::s
 }
 
 CtlOutcome ShowOnX11::Ctl(const std::vector<std::string>& arguments, const std::vector<std::string>& environment) {
+  return RunToEnd("ctl/vellora-ctl", arguments, environment);
+}
+
+CtlOutcome ShowOnX11::RunToEnd(const std::string& program, const std::vector<std::string>& arguments,
+                               const std::vector<std::string>& environment) {
   int ends[2];
   if (::pipe2(ends, O_CLOEXEC) != 0) return {};
   std::vector<std::string> overrides{"DISPLAY=" + (server_ ? server_->display() : std::string())};
   overrides.insert(overrides.end(), environment.begin(), environment.end());
-  const pid_t pid = Spawn(ProgramPath("ctl/vellora-ctl"), arguments, overrides, ends[1]);
+  const pid_t pid = Spawn(ProgramPath(program), arguments, overrides, ends[1]);
   ::close(ends[1]);
   CtlOutcome outcome;
   char buffer[512];
@@ -166,6 +171,13 @@ std::string ShowOnX11::WaitForPictureAtRest(int limitMs, int stillMs) {
       },
       limitMs);
   return settled ? picture : "";
+}
+
+void ShowOnX11::KillShow() {
+  if (show_ <= 0) return;
+  ::kill(show_, SIGKILL);
+  WaitForExit(show_, 20000);
+  show_ = -1;
 }
 
 int ShowOnX11::EndShow() {

@@ -54,12 +54,17 @@ class ShowOnX11 : public ::testing::Test {
   // Runs vellora-ctl with the test's environment (its session) plus `environment`; DISPLAY is
   // the test's server unless `environment` names another or "DISPLAY=" drops it.
   CtlOutcome Ctl(const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {});
+  // Runs a program of the build (its path under the build folder) the same way, to its end.
+  CtlOutcome RunToEnd(const std::string& program, const std::vector<std::string>& arguments,
+                      const std::vector<std::string>& environment = {});
   std::string PictureOnShow();  // the "picture" of the status, "" when none answers
   // Waits (bounded) until the status names a picture of the folder and the screen, not black
   // in its middle, has not changed for `stillMs`; that picture, or "" when it did not settle.
   std::string WaitForPictureAtRest(int limitMs = 30000, int stillMs = 600);
   // Ends the show with SIGTERM (bounded); its exit status, or -1 when it had to be killed.
   int EndShow();
+  // Ends the show with SIGKILL: nothing of it runs its leaving.
+  void KillShow();
   // What the program wrote on its standard output and error so far.
   std::string ShowLog() const;
 

@@ -111,6 +111,43 @@ TEST_F(DesktopEventsTest, InputOverAWindowIsNotTheDesktops) {
   EXPECT_EQ(sink_.Count("key "), 0) << Joined(sink_.Lines());
 }
 
+// The pointer rests on the bare desktop while another program has the keyboard: its keys are
+// its own, the wheel still steps the show.
+TEST_F(DesktopEventsTest, KeysCountOnlyWhileTheDesktopHasTheKeyboard) {
+  StartEvents();
+  const Window terminal = MapWindow(0, 0, 100, 100);
+  struct Case {
+    const char* what;
+    bool activeIsTerminal;
+    bool focusOnTerminal;
+    bool keysCount;
+  };
+  const Case cases[] = {
+      {"a terminal active and focused", true, true, false},
+      {"a terminal focused, no window manager", false, true, false},
+      {"a terminal active, the focus following the pointer", true, false, false},
+      {"nothing active, the focus on the root", false, false, true},
+  };
+  int round = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetCardinals("_NET_ACTIVE_WINDOW", XA_WINDOW, {c.activeIsTerminal ? static_cast<long>(terminal) : 0L});
+    Fake([&](Display* d) { XSetInputFocus(d, c.focusOnTerminal ? terminal : probe_->root(), RevertToNone, CurrentTime); });
+    MovePointer(200, 150 + round);
+    ASSERT_TRUE(sink_.WaitForLine("move 200," + std::to_string(150 + round))) << Joined(sink_.Lines());
+    const int keysBefore = sink_.Count("key ");
+    const int wheelsBefore = sink_.Count("wheel ");
+    Press(XK_space);
+    Press(XK_Page_Down);
+    Click(5);
+    const std::string barrier = "barrier" + std::to_string(round++);
+    platform::x11::SendRegisteredMessage(server_->display(), barrier, 0, 0);
+    ASSERT_TRUE(sink_.WaitForLine("message " + barrier + " 0 0"));
+    EXPECT_EQ(sink_.Count("key ") - keysBefore, c.keysCount ? 2 : 0) << Joined(sink_.Lines());
+    EXPECT_EQ(sink_.Count("wheel ") - wheelsBefore, 1) << Joined(sink_.Lines());
+  }
+}
+
 TEST_F(DesktopEventsTest, WorkAreaAndActivationFollowTheWindowManagersProperties) {
   StartEvents();
   const RECT whole = events_->CurrentStatus().workArea;
