@@ -78,6 +78,7 @@ X11Desktop::X11Desktop(std::string displayName, std::shared_ptr<RootPresenter> p
 X11Desktop::~X11Desktop() { Close(); }
 
 void X11Desktop::Close() {
+  if (closed_.exchange(true)) return;
   if (events_) events_->Stop();
   // The desktop gets back its colour as the program leaves it (the user's, once the show has
   // given it back). A desktop let through beside the show that holds the display (a second
@@ -86,6 +87,9 @@ void X11Desktop::Close() {
     presenter_->LeaveWithColour(ToXrgb(BackgroundColour()));
   }
   presenter_->Close();
+  // The display is free for another show once this one has left it, while its server still
+  // answers (a test's server goes right after the desktop is closed).
+  claim_.reset();
 }
 
 void X11Desktop::StartEvents() {

@@ -4,6 +4,7 @@
 // wallpaper or desktop window, and registered messages from other processes (DesktopEvents).
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -67,7 +68,8 @@ class X11Desktop final : public desktop::DesktopBackend, private DesktopEventSin
 
   const std::string displayName_;
   const std::shared_ptr<RootPresenter> presenter_;
-  std::unique_ptr<ShowClaim> claim_;  // the display held for this show, for its whole life
+  std::unique_ptr<ShowClaim> claim_;  // the display held for this show, until it is closed
+  std::atomic<bool> closed_{false};   // Close has run: the desktop was left and the display freed
   std::unique_ptr<DesktopEvents> events_;  // set once in the constructor
   mutable std::mutex lock_;         // guards the two fields below
   COLORREF background_;

@@ -148,11 +148,12 @@ TEST_F(DesktopScenario, FitFullSizeAndStartAutoMove) {
   Menu(kFullSize);  // already full size: nothing
   Menu(kFitImage);
   ASSERT_TRUE(WaitUntil([&] { return settings_.fit.Get() == 1; }, 5000));
-  EXPECT_FALSE(NamedMutexExists(settings_names::kFitMutex));
+  // The setting changes first, the published name right after it.
+  EXPECT_TRUE(WaitUntil([&] { return !NamedMutexExists(settings_names::kFitMutex); }, 5000));
   ASSERT_TRUE(WaitForState(ShowState::Idle));
   Menu(kFullSize);
   ASSERT_TRUE(WaitUntil([&] { return settings_.fit.Get() == 0; }, 5000));
-  EXPECT_TRUE(NamedMutexExists(settings_names::kFitMutex));
+  EXPECT_TRUE(WaitUntil([&] { return NamedMutexExists(settings_names::kFitMutex); }, 5000));
   Menu(kStartAutoMove);
   EXPECT_TRUE(WaitUntil([&] { return settings_.autoMove.Get() && NamedMutexExists(settings_names::kAutoMoveMutex); }, 5000));
 }
