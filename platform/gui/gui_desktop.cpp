@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/desktop/display_opening.h"
 #include "platform/gui/dialog_views.h"
 #include "platform/gui/presenters.h"
 #include "platform/gui/shell_glue.h"
@@ -142,7 +143,12 @@ bool StartGuiDesktop() {
                  function.utf8_str().data(), condition.utf8_str().data(), message.utf8_str().data());
   });
   wxApp::SetInstance(new GuiApp());  // the toolkit owns its application object
-  if (!wxEntryStart(argc, argv)) {
+  bool started = false;
+  {
+    std::lock_guard opening(platform::desktop::DisplayOpeningLock());
+    started = wxEntryStart(argc, argv);
+  }
+  if (!started) {
     wxEntryCleanup();
     return false;
   }

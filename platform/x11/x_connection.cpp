@@ -4,6 +4,8 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/desktop/display_opening.h"
+
 namespace platform::x11 {
 namespace {
 
@@ -65,7 +67,11 @@ void InitXThreads() {
 
 std::unique_ptr<XConnection> XConnection::Open(const std::string& displayName) {
   InitXThreads();
-  Display* display = XOpenDisplay(displayName.empty() ? nullptr : displayName.c_str());
+  Display* display = nullptr;
+  {
+    std::lock_guard opening(platform::desktop::DisplayOpeningLock());
+    display = XOpenDisplay(displayName.empty() ? nullptr : displayName.c_str());
+  }
   if (!display) return nullptr;
   return std::make_unique<XConnection>(display);
 }
