@@ -54,8 +54,8 @@ void PrintStatusText(const ShowStatusView& status, std::ostream& out) {
   if (const auto folder = FieldValue(fields, "folder")) Line(out, "folder", folder->empty() ? "(built-in pictures)" : *folder);
   if (const auto count = NumberField(fields, "pictures")) Line(out, "pictures", std::to_string(*count));
   if (const auto notShown = FieldValue(fields, "not-shown"); notShown && !notShown->empty()) Line(out, "not shown", *notShown);
-  const std::optional<std::string> picture = FieldValue(fields, "picture");
-  Line(out, "picture", !picture ? "(none shown yet)" : picture->empty() ? "(a built-in picture)" : *picture);
+  // No line before a picture has been shown (or while the show is paused).
+  if (const auto picture = FieldValue(fields, "picture")) Line(out, "picture", picture->empty() ? "(a built-in picture)" : *picture);
   if (const auto place = NumberField(fields, "place"); place && *place > 0) {
     Line(out, "place", std::to_string(*place) + " of " + std::to_string(NumberField(fields, "pictures").value_or(0)));
   }
