@@ -54,10 +54,7 @@ void TickList(const CSettings& settings, const ListChange& change, SheetChoices&
     }
   }
   const DWORD count = change.count.value_or(static_cast<DWORD>(settings.transitionCount.Get()));
-  choices.ticked.assign(kTransitionListWords, false);
-  for (DWORD i = 0; i < count && i < kTransitionListWords; ++i) {
-    if (words[i] >= 1 && words[i] <= kTransitionListWords) choices.ticked[words[i] - 1] = true;
-  }
+  choices.ticked = TickedOfList(words, count);
 }
 
 // One asked value into the choices (or the question's answer); the reason when it is refused.

@@ -187,7 +187,7 @@ int Status(bool json, std::ostream& out, std::ostream& error) {
   if (const std::optional<std::string> answer = platform::user::QueryListener("status", &reason)) {
     status.fields = platform::user::DecodeFields(*answer).value_or(platform::user::MessageFields{});
   } else {
-    error << "vellora-ctl: the show did not tell its state: " << reason << "\n";
+    error << "vellora-ctl: the show did not answer the status question (" << reason << ")\n";
   }
   // A show from before the question existed does not answer it: the line is left out.
   status.desktop = platform::user::QueryListener("desktop", &reason);

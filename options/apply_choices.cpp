@@ -5,6 +5,7 @@
 #include <span>
 
 #include "options/options_host.h"
+#include "transitions/catalogue.h"
 #include "settings/more_formats.h"
 #include "settings/settings.h"
 
@@ -28,27 +29,22 @@ void ApplyAlwaysActive(CSettings& settings, COptionsHost& host, bool on) {
 
 }  // namespace
 
+std::vector<bool> TickedOfList(std::span<const std::uint32_t> words, std::int64_t count) {
+  std::vector<bool> ticked(transitions::TransitionCatalogue().size(), false);
+  const std::int64_t used = std::clamp<std::int64_t>(count, 0, static_cast<std::int64_t>(words.size()));
+  for (std::int64_t i = 0; i < used; ++i) {
+    if (transitions::FindTransition(words[i])) ticked[words[i] - 1] = true;  // any other ticks nothing
+  }
+  return ticked;
+}
+
 SheetChoices ChoicesOfSettings(const CSettings& settings) {
   SheetChoices choices;
-  choices.ticked.assign(kTransitionListWords, false);
-  // An entry outside 1 … 36 ticks nothing, as on the transition page.
-  const int count = std::clamp(settings.transitionCount.Get(), 0, static_cast<int>(kTransitionListWords));
-  for (int i = 0; i < count; ++i) {
-    const std::uint32_t id = settings.transitionList[i];
-    if (id >= 1 && id <= kTransitionListWords) choices.ticked[id - 1] = true;
-  }
+  std::uint32_t words[kTransitionListWords];
+  for (std::size_t i = 0; i < kTransitionListWords; ++i) words[i] = settings.transitionList[i];
+  choices.ticked = TickedOfList(words, static_cast<std::int64_t>(settings.transitionCount.Get()));
   choices.transitionTime = settings.transitionTime;
-  COptions::Choices& page = choices.page;
-  page.folder = settings.folder;
-  page.interval = settings.interval;
-  page.order = settings.order;
-  page.fit = settings.fit;
-  page.autoMove = settings.autoMove ? 1 : 0;
-  page.runAtStartup = settings.runAtStartup ? 1 : 0;
-  page.alwaysActive = settings.alwaysActive ? 1 : 0;
-  page.moreFormats = MoreFormatsOn() ? 1 : 0;
-  page.intervalUnit = std::clamp(settings.intervalUnit.Get(), 0, 2);
-  page.position = settings.position;
+  choices.page = COptions::ChoicesOf(settings);
   return choices;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "options/options_page.h"
@@ -18,6 +19,9 @@ struct SheetChoices {
   COptions::Choices page;          // the general page
 };
 
+// The transition page's ticks for the first `count` identifiers of `words` (an identifier
+// that is no effect's ticks nothing).
+std::vector<bool> TickedOfList(std::span<const std::uint32_t> words, std::int64_t count);
 // The choices as the sheet's pages show them when they open over `settings`.
 SheetChoices ChoicesOfSettings(const CSettings& settings);
 

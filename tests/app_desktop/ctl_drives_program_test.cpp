@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -227,7 +228,8 @@ TEST(CtlDrivesProgram, SetWatchAndResumeOnARunningShow) {
 
   const pid_t show = Spawn(std::string(VELLORA_TEST_BINARY_DIR) + "/../vellora", {}, {"VELLORA_DESKTOP=virtual"}, -1);
   ASSERT_GT(show, 0);
-  ASSERT_TRUE(WaitUntil([] { return !Field(Ctl({"status"}).out, "state").empty(); }, 30000)) << "the show answers";
+  ASSERT_TRUE(WaitUntil([] { return Ctl({"status"}).out.find("\nstate: ") != std::string::npos; }, 30000))
+      << "the show answers";
   Watcher watcher({"watch"});
   Watcher jsonWatcher({"watch", "--json"});
   EXPECT_TRUE(WaitUntil([&] { return StartsWith(Field(Ctl({"status"}).out, "picture"), first); }, 20000));
@@ -245,9 +247,25 @@ TEST(CtlDrivesProgram, SetWatchAndResumeOnARunningShow) {
   EXPECT_TRUE(WaitUntil([&] { return watcher.Count("shown: ") >= 3 && jsonWatcher.Count("{\"event\":\"shown\"") >= 3; },
                         20000))
       << watcher.Text();
-  for (const char* effect : {"(effect: Vertical Line", "(effect: Horazontal Line"}) {
-    EXPECT_NE(watcher.Text().find(effect), std::string::npos) << effect << " in\n" << watcher.Text();
+  {
+    std::istringstream lines(watcher.Text());
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind("shown: ", 0) != 0) continue;
+      const bool chosen = line.find("(effect: Vertical Line, ") != std::string::npos ||
+                          line.find("(effect: Horazontal Line, ") != std::string::npos;
+      EXPECT_TRUE(chosen) << "an effect of the list brought each picture: " << line;
+    }
   }
+
+  // Effects by name on the running show: the next picture comes with the new one; a name that
+  // is no effect's is refused and changes nothing.
+  const Outcome unknown = Ctl({"set", "TransitionTypes", "Close Screen,Nope"});
+  EXPECT_EQ(unknown.status, 1);
+  EXPECT_EQ(Ctl({"get", "TransitionTypes"}).out, "Vertical Line,Horazontal Line\n");
+  EXPECT_EQ(Ctl({"set", "TransitionTypes", "close screen"}).status, 0);
+  EXPECT_EQ(Ctl({"get", "TransitionTypes"}).out, "Close Screen\n");
+  EXPECT_TRUE(WaitUntil([&] { return watcher.Text().find("(effect: Close Screen") != std::string::npos; }, 20000))
+      << watcher.Text();
 
   // Another program's wallpaper: the show stops (the remembered answer is Yes) until resumed.
   platform::shell::SetDesktopWallpaper("/pictures/someone-else.png");
