@@ -29,16 +29,19 @@ void CShowReport::PictureShown(const CPictureList* list) {
     picture.folder = list->ScannedFolder();
   }
   const transitions::TransitionsRun run = transitions::LastTransitionRun();
+  bool redrawn = false;
   {
     std::lock_guard guard(lock_);
     if (run.count != transitionRunsSeen_) {
       picture.effect = run.lastId;
     } else if (shown_ && shown_->path == picture.path) {
       picture.effect = shown_->effect;  // the same picture drawn again keeps what brought it
+      redrawn = true;
     }
     transitionRunsSeen_ = run.count;
+    shown_ = picture;
   }
-  PictureShown(std::move(picture));
+  if (!redrawn) PublishShown(picture);  // a redraw (the surfaces rebuilt) is no new picture
 }
 
 void CShowReport::PictureShown(ShownPicture picture) {

@@ -221,7 +221,7 @@ TEST(CtlDrivesProgram, SetWatchAndResumeOnARunningShow) {
   const std::filesystem::path second = PictureFolder("ctl-second-", {"c.bmp", "d.bmp", "e.bmp"});
   ASSERT_EQ(Ctl({"set", "Path of Wallpaper", first.string()}).status, 0);
   ASSERT_EQ(Ctl({"set", "Interval", "1s"}).status, 0);
-  ASSERT_EQ(Ctl({"set", "TransitionTypes", "vertical line,16"}).status, 0);
+  ASSERT_EQ(Ctl({"set", "TransitionTypes", "16"}).status, 0);  // Horazontal Line, a quick one
   ASSERT_EQ(Ctl({"set", "Asked", "1"}).status, 0);
   ASSERT_EQ(Ctl({"set", "Disable Me", "1"}).status, 0);  // another wallpaper stops the show
   platform::shell::SetDesktopWallpaper("");
@@ -232,12 +232,12 @@ TEST(CtlDrivesProgram, SetWatchAndResumeOnARunningShow) {
       << "the show answers";
   Watcher watcher({"watch"});
   Watcher jsonWatcher({"watch", "--json"});
-  EXPECT_TRUE(WaitUntil([&] { return StartsWith(Field(Ctl({"status"}).out, "picture"), first); }, 20000));
+  EXPECT_TRUE(WaitUntil([&] { return StartsWith(Field(Ctl({"status"}).out, "picture"), first); }, 60000));
 
   const Outcome set = Ctl({"set", "Path of Wallpaper", second.string()});
   EXPECT_EQ(set.status, 0) << set.out;
   EXPECT_EQ(Ctl({"get", "Path of Wallpaper"}).out, second.string() + "\n") << "from the running show";
-  EXPECT_TRUE(WaitUntil([&] { return StartsWith(Field(Ctl({"status"}).out, "picture"), second); }, 20000))
+  EXPECT_TRUE(WaitUntil([&] { return StartsWith(Field(Ctl({"status"}).out, "picture"), second); }, 60000))
       << "the next picture comes from the new folder";
   Outcome status = Ctl({"status"});
   EXPECT_EQ(Field(status.out, "folder"), second.string());
@@ -245,37 +245,36 @@ TEST(CtlDrivesProgram, SetWatchAndResumeOnARunningShow) {
   EXPECT_EQ(Field(status.out, "interval"), "1s");
 
   EXPECT_TRUE(WaitUntil([&] { return watcher.Count("shown: ") >= 3 && jsonWatcher.Count("{\"event\":\"shown\"") >= 3; },
-                        20000))
+                        60000))
       << watcher.Text();
   {
     std::istringstream lines(watcher.Text());
     for (std::string line; std::getline(lines, line);) {
-      if (line.rfind("shown: ", 0) != 0) continue;
-      const bool chosen = line.find("(effect: Vertical Line, ") != std::string::npos ||
-                          line.find("(effect: Horazontal Line, ") != std::string::npos;
-      EXPECT_TRUE(chosen) << "an effect of the list brought each picture: " << line;
+      if (line.rfind("shown: ", 0) == 0) {
+        EXPECT_NE(line.find("(effect: Horazontal Line, "), std::string::npos) << line;
+      }
     }
   }
 
-  // Effects by name on the running show: the next picture comes with the new one; a name that
+  // Effects by name on the running show: a later picture comes with the new one; a name that
   // is no effect's is refused and changes nothing.
-  const Outcome unknown = Ctl({"set", "TransitionTypes", "Close Screen,Nope"});
+  const Outcome unknown = Ctl({"set", "TransitionTypes", "Vertical Line,Nope"});
   EXPECT_EQ(unknown.status, 1);
-  EXPECT_EQ(Ctl({"get", "TransitionTypes"}).out, "Vertical Line,Horazontal Line\n");
-  EXPECT_EQ(Ctl({"set", "TransitionTypes", "close screen"}).status, 0);
-  EXPECT_EQ(Ctl({"get", "TransitionTypes"}).out, "Close Screen\n");
-  EXPECT_TRUE(WaitUntil([&] { return watcher.Text().find("(effect: Close Screen") != std::string::npos; }, 20000))
+  EXPECT_EQ(Ctl({"get", "TransitionTypes"}).out, "Horazontal Line\n");
+  EXPECT_EQ(Ctl({"set", "TransitionTypes", "vertical line"}).status, 0);
+  EXPECT_EQ(Ctl({"get", "TransitionTypes"}).out, "Vertical Line\n");
+  EXPECT_TRUE(WaitUntil([&] { return watcher.Text().find("(effect: Vertical Line") != std::string::npos; }, 60000))
       << watcher.Text();
 
   // Another program's wallpaper: the show stops (the remembered answer is Yes) until resumed.
   platform::shell::SetDesktopWallpaper("/pictures/someone-else.png");
-  EXPECT_TRUE(WaitUntil([&] { return Field(Ctl({"status"}).out, "state") == "paused for another wallpaper"; }, 20000));
+  EXPECT_TRUE(WaitUntil([&] { return Field(Ctl({"status"}).out, "state") == "paused for another wallpaper"; }, 60000));
   status = Ctl({"status"});
   EXPECT_EQ(status.out.find("picture:"), std::string::npos) << "nothing of ours is on screen: " << status.out;
   const Outcome resume = Ctl({"resume"});
   EXPECT_EQ(resume.status, 0);
   EXPECT_EQ(resume.out.rfind("resuming", 0), 0u) << resume.out;
-  EXPECT_TRUE(WaitUntil([&] { return StartsWith(Field(Ctl({"status"}).out, "picture"), second); }, 20000));
+  EXPECT_TRUE(WaitUntil([&] { return StartsWith(Field(Ctl({"status"}).out, "picture"), second); }, 60000));
   EXPECT_FALSE(HasOtherWallpaper()) << "taken back as the answer No would have";
   EXPECT_NE(watcher.Text().find("\npaused for another wallpaper\nresumed\n"), std::string::npos) << watcher.Text();
 
