@@ -79,7 +79,6 @@ BOOL CMainDlg::OnInitDialog() {
     EndStartWithMessage(failure);
     return TRUE;
   }
-  CWallpaper::SetDisplayLock(&engine_->displayLock);
   PrepareDisplayUntilReady();
   ShowOverlayAndMakeWallpaper();
   HideFromTaskbar();
@@ -196,7 +195,6 @@ LRESULT CMainDlg::OnDestroy(WPARAM, LPARAM) {
     CriticalSectionScope displayLock(&engine_->displayLock);
     engine_->device.reset();
   }
-  CWallpaper::SetDisplayLock(nullptr);
   KeepSnapshot();
   return 0;
 }
