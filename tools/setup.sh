@@ -14,6 +14,7 @@ PACKAGES=(
   xvfb x11-xserver-utils trayer imagemagick picom
   xwallpaper feh hsetroot nitrogen
   dpkg-dev file
+  python3
 )
 
 missing=()
