@@ -102,6 +102,15 @@ int JpegExifOrientation(const std::uint8_t* data, std::size_t size) {
   return kUprightOrientation;
 }
 
+int OrientationLeftAfterDecoding(PictureFormat format, const std::uint8_t* data, std::size_t size) {
+  switch (format) {
+    case PictureFormat::Jpeg: return JpegExifOrientation(data, size);
+    case PictureFormat::Tiff: return TiffOrientationLeft(data, size);
+    case PictureFormat::Webp: return WebpExifOrientation(data, size);
+    default: return kUprightOrientation;
+  }
+}
+
 int OrientationOfTransform(int quarterTurnsAnticlockwise, bool mirror, bool mirrorTopBottom) {
   // Rows: quarter turns 0-3; columns: no mirror, left-right mirror, top-bottom mirror.
   static constexpr int kOrientations[4][3] = {{1, 2, 4}, {8, 7, 5}, {3, 4, 2}, {6, 5, 7}};

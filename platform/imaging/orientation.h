@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/imaging/decoded_image.h"
+#include "platform/imaging/picture_format.h"
 
 namespace platform::imaging {
 
@@ -24,6 +25,18 @@ int ExifOrientation(const std::uint8_t* data, std::size_t size);
 
 // The orientation in a JPEG stream's first APP1 "Exif" segment, read without decoding it.
 int JpegExifOrientation(const std::uint8_t* data, std::size_t size);
+
+// The orientation in a WebP file's EXIF chunk.
+int WebpExifOrientation(const std::uint8_t* data, std::size_t size);
+
+// What is left of a TIFF file's orientation tag after the TIFF decoder, whose reader (libtiff's)
+// already mirrors the picture by it but never swaps rows and columns.
+int TiffOrientationLeft(const std::uint8_t* data, std::size_t size);
+
+// The turn still to be applied to the picture that DecoderFor(format) makes of these bytes, by
+// the EXIF orientation of JPEG, TIFF and WebP files (AVIF, HEIF and JPEG XL pictures already
+// stand as their files say).
+int OrientationLeftAfterDecoding(PictureFormat format, const std::uint8_t* data, std::size_t size);
 
 // The EXIF orientation equivalent to a HEIF-style rotation (`quarterTurnsAnticlockwise`, 0-3)
 // followed by an optional mirror (`mirrorTopBottom`: exchanges top and bottom; otherwise left
