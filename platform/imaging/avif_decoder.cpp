@@ -12,6 +12,7 @@
 #include "platform/imaging/decoded_image.h"
 #include "platform/imaging/iso_media.h"
 #include "platform/imaging/orientation.h"
+#include "platform/imaging/row_sink.h"
 
 namespace platform::imaging {
 namespace {
@@ -27,13 +28,6 @@ int FileOrientation(const avifImage& image) {
   const bool mirrored = (image.transformFlags & AVIF_TRANSFORM_IMIR) != 0;
   // 'imir' mode 0 exchanges top and bottom, 1 left and right.
   return OrientationOfTransform(turned ? image.irot.angle : 0, mirrored, mirrored && image.imir.mode == 0);
-}
-
-bool AnyTranslucentPixel(const PictureBytes& bgra) {
-  for (std::size_t i = 3; i < bgra.size(); i += 4) {
-    if (bgra[i] != 0xFF) return true;
-  }
-  return false;
 }
 
 // In the decoding child.
@@ -87,7 +81,7 @@ bool DecodeAvifHere(const std::uint8_t* data, std::size_t size, DecodedImage& ou
     error = "bad AVIF data";
     return false;
   }
-  out.hasAlpha = image->alphaPlane != nullptr && AnyTranslucentPixel(out.bgra);
+  out.hasAlpha = image->alphaPlane != nullptr && AnyTranslucentPixel(out.bgra.data(), out.bgra.size());
   return ApplyOrientation(out, FileOrientation(*image), error);
 }
 
