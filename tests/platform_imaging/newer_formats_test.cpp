@@ -102,6 +102,11 @@ TEST(NewerFormatsTest, LosslessAvifAndJpegXlComeBackExactlyWithTheirAlpha) {
 }
 
 TEST(NewerFormatsTest, AHeicPhotographComesBackCloseToWhatWasEncoded) {
+#if defined(__SANITIZE_THREAD__)
+  // libde265 starts a worker thread in the decoding child; the thread sanitizer ends any child
+  // of a process with threads that starts one.
+  GTEST_SKIP() << "HEVC decoding starts a thread after fork, which the thread sanitizer refuses";
+#endif
   const imaging_test::RgbaPicture picture = imaging_test::Quadrants(64, 48);
   const Bytes heic = imaging_test::EncodeHeic(picture);
   ASSERT_FALSE(heic.empty());
