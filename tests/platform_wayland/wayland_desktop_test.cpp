@@ -4,6 +4,8 @@
 // back with grim, as a user's screenshot would show them.
 #include <gtest/gtest.h>
 
+#include <linux/input-event-codes.h>
+
 #include <algorithm>
 #include <chrono>
 #include <functional>
@@ -13,9 +15,11 @@
 
 #include "platform/wayland/wayland_desktop.h"
 #include "tests/platform_wayland/sway_session.h"
+#include "tests/platform_wayland/virtual_pointer.h"
 
 namespace {
 
+using platform::desktop::DesktopInput;
 using platform::desktop::DisplayMode;
 using platform::desktop::XrgbImage;
 using platform::wayland::WaylandDesktop;
@@ -178,6 +182,48 @@ TEST_F(WaylandDesktopTest, ClosingTakesOurSurfacesOffTheOutputs) {
   ASSERT_TRUE(Shows("HEADLESS-1", 100, 100, kGreen));
   desktop_->Close();
   EXPECT_TRUE(Shows("HEADLESS-1", 100, 100, before)) << "the compositor's own background is back";
+}
+
+// A mouse over our surfaces (the test's virtual pointer): motion, the wheel and buttons become
+// desktop input in screen coordinates.
+TEST_F(WaylandDesktopTest, PointerWheelAndButtonsOverOurSurfacesAreDesktopInput) {
+  Start(2, kTwoOutputs);
+  if (!Ready()) return;
+  auto mouse = wayland_test::VirtualPointer::Connect(sway_->Socket());
+  ASSERT_TRUE(mouse) << "sway offers no virtual pointer";
+  std::mutex lock;
+  std::vector<DesktopInput> inputs;
+  auto subscription = desktop_->OnInput([&](const DesktopInput& input) {
+    std::lock_guard guard(lock);
+    inputs.push_back(input);
+  });
+  auto seen = [&](DesktopInput::Kind kind) {
+    std::lock_guard guard(lock);
+    std::vector<DesktopInput> found;
+    for (const DesktopInput& input : inputs) {
+      if (input.kind == kind) found.push_back(input);
+    }
+    return found;
+  };
+  // The compositor's space is 640x280 here, as the screen is: the second output's (50,30) is
+  // the screen's (370,70).
+  mouse->MoveTo(370, 70, 640, 280);
+  ASSERT_TRUE(WaitFor([&] {
+    const auto moves = seen(DesktopInput::Kind::PointerMove);
+    return !moves.empty() && moves.back().at.x == 370 && moves.back().at.y == 70;
+  }));
+  EXPECT_FALSE(seen(DesktopInput::Kind::Activated).empty()) << "the pointer over our surface activates the desktop";
+  mouse->TurnWheel(1);
+  ASSERT_TRUE(WaitFor([&] { return !seen(DesktopInput::Kind::Wheel).empty(); }));
+  EXPECT_EQ(seen(DesktopInput::Kind::Wheel).front().wheelDelta, -120) << "one notch towards the user";
+  EXPECT_EQ(seen(DesktopInput::Kind::Wheel).front().at.x, 370);
+  mouse->TurnWheel(-2);
+  ASSERT_TRUE(WaitFor([&] { return seen(DesktopInput::Kind::Wheel).size() == 2; }));
+  EXPECT_EQ(seen(DesktopInput::Kind::Wheel).back().wheelDelta, 240) << "two notches away from the user";
+  mouse->Click(BTN_RIGHT);
+  ASSERT_TRUE(WaitFor([&] { return !seen(DesktopInput::Kind::ButtonUp).empty(); }));
+  EXPECT_EQ(seen(DesktopInput::Kind::ButtonDown).front().button, 3);
+  EXPECT_EQ(seen(DesktopInput::Kind::ButtonUp).front().at.y, 70);
 }
 
 }  // namespace

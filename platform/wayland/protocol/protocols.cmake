@@ -13,12 +13,12 @@ set(VELLORA_WAYLAND_PROTOCOL_FILES
   ${WAYLAND_PROTOCOLS_DIR}/unstable/xdg-output/xdg-output-unstable-v1.xml
   ${WAYLAND_PROTOCOLS_DIR}/stable/xdg-shell/xdg-shell.xml)
 
-# vellora_wayland_protocols(<target>): adds the generated code to <target>, its headers as
-# "wayland_protocols/<name>-client-protocol.h".
-function(vellora_wayland_protocols target)
+# vellora_wayland_protocol_code(<target> <xml>...): adds the code generated from each protocol
+# file to <target>, its header as "wayland_protocols/<name>-client-protocol.h".
+function(vellora_wayland_protocol_code target)
   set(out "${CMAKE_BINARY_DIR}/generated/wayland_protocols")
   file(MAKE_DIRECTORY "${out}/wayland_protocols")
-  foreach(xml IN LISTS VELLORA_WAYLAND_PROTOCOL_FILES)
+  foreach(xml IN LISTS ARGN)
     get_filename_component(name "${xml}" NAME_WE)
     set(header "${out}/wayland_protocols/${name}-client-protocol.h")
     set(code "${out}/${name}-protocol.c")
@@ -31,4 +31,9 @@ function(vellora_wayland_protocols target)
     target_sources(${target} PRIVATE "${header}" "${code}")
   endforeach()
   target_include_directories(${target} PRIVATE "${out}")
+endfunction()
+
+# The desktop's protocols, for <target>.
+function(vellora_wayland_protocols target)
+  vellora_wayland_protocol_code(${target} ${VELLORA_WAYLAND_PROTOCOL_FILES})
 endfunction()
