@@ -1,6 +1,7 @@
 // The real program on a headless sway, started as a user starts it in a Wayland session
 // ($WAYLAND_DISPLAY set, no VELLORA_DESKTOP): it chooses the Wayland desktop, shows its picture
-// across both outputs, and leaves nothing on them when SIGTERM ends it.
+// across both outputs, steps to the next one when the wheel turns over them, and leaves nothing
+// on them when SIGTERM ends it.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -16,6 +17,7 @@
 
 #include "settings/settings.h"
 #include "tests/platform_wayland/sway_session.h"
+#include "tests/platform_wayland/virtual_pointer.h"
 #include "tests/support/bmp_file.h"
 #include "tests/support/child_process.h"
 
@@ -24,6 +26,7 @@ namespace {
 using wayland_test::SwaySession;
 
 constexpr std::uint32_t kPictureColour = 0xD02030;
+constexpr std::uint32_t kOtherColour = 0x30B040;
 
 bool WaitFor(const std::function<bool()>& condition, int limitMs) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
@@ -46,7 +49,7 @@ std::string ReadAll(const std::string& path) {
   return text.str();
 }
 
-TEST(ShowOnSway, ShowsAcrossEveryOutputAndLeavesNothingBehindOnSigterm) {
+TEST(ShowOnSway, ShowsAcrossEveryOutputStepsWithTheWheelAndLeavesNothingBehindOnSigterm) {
   std::string whyNot;
   auto sway = SwaySession::Start(2,
                                  "output HEADLESS-1 resolution 320x240 position 0 0\n"
@@ -61,6 +64,8 @@ TEST(ShowOnSway, ShowsAcrossEveryOutputAndLeavesNothingBehindOnSigterm) {
   std::filesystem::create_directories(folder);
   const COLORREF colour = RGB(0xD0, 0x20, 0x30);
   testsupport::WriteBmp24(folder / "one.bmp", 800, 600, [colour](int, int) { return colour; });
+  const COLORREF other = RGB(0x30, 0xB0, 0x40);
+  testsupport::WriteBmp24(folder / "two.bmp", 800, 600, [other](int, int) { return other; });
   using namespace settings_names;
   ASSERT_TRUE(CSettings::WriteSettingString(kFolder, folder.c_str()));
   ASSERT_TRUE(CSettings::WriteSettingDword(kInterval, 5));
@@ -85,6 +90,15 @@ TEST(ShowOnSway, ShowsAcrossEveryOutputAndLeavesNothingBehindOnSigterm) {
       << "the show said: " << ReadAll(log);
   EXPECT_EQ(PixelOf(*sway, "HEADLESS-2", 100, 120), kPictureColour);
   EXPECT_NE(PixelOf(*sway, "HEADLESS-2", 300, 120), kPictureColour) << "beside the picture: the desktop colour";
+
+  // A notch over the second output steps to the other picture.
+  auto mouse = wayland_test::VirtualPointer::Connect(sway->Socket());
+  ASSERT_TRUE(mouse);
+  mouse->MoveTo(420, 120, 640, 240);
+  mouse->TurnWheel(1);
+  EXPECT_TRUE(WaitFor([&] { return PixelOf(*sway, "HEADLESS-1", 200, 120) == kOtherColour; }, 10000))
+      << "the show said: " << ReadAll(log);
+  mouse->MoveTo(630, 230, 640, 240);  // the compositor draws its cursor once our surface is gone
 
   ::kill(show, SIGTERM);
   EXPECT_EQ(wayland_test::WaitForExit(show, 20000), 0) << "SIGTERM ends the show as Quit does";
