@@ -26,7 +26,8 @@ namespace {
 using wayland_test::SwaySession;
 
 constexpr std::uint32_t kPictureColour = 0xD02030;
-constexpr std::uint32_t kOtherColour = 0x30B040;
+constexpr std::uint32_t kSecondColour = 0x30B040;
+constexpr std::uint32_t kThirdColour = 0x2040C0;
 
 bool WaitFor(const std::function<bool()>& condition, int limitMs) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
@@ -64,8 +65,10 @@ TEST(ShowOnSway, ShowsAcrossEveryOutputStepsWithTheWheelAndLeavesNothingBehindOn
   std::filesystem::create_directories(folder);
   const COLORREF colour = RGB(0xD0, 0x20, 0x30);
   testsupport::WriteBmp24(folder / "one.bmp", 800, 600, [colour](int, int) { return colour; });
-  const COLORREF other = RGB(0x30, 0xB0, 0x40);
-  testsupport::WriteBmp24(folder / "two.bmp", 800, 600, [other](int, int) { return other; });
+  const COLORREF second = RGB(0x30, 0xB0, 0x40);
+  testsupport::WriteBmp24(folder / "two.bmp", 800, 600, [second](int, int) { return second; });
+  const COLORREF third = RGB(0x20, 0x40, 0xC0);
+  testsupport::WriteBmp24(folder / "three.bmp", 800, 600, [third](int, int) { return third; });
   using namespace settings_names;
   ASSERT_TRUE(CSettings::WriteSettingString(kFolder, folder.c_str()));
   ASSERT_TRUE(CSettings::WriteSettingDword(kInterval, 5));
@@ -91,13 +94,21 @@ TEST(ShowOnSway, ShowsAcrossEveryOutputStepsWithTheWheelAndLeavesNothingBehindOn
   EXPECT_EQ(PixelOf(*sway, "HEADLESS-2", 100, 120), kPictureColour);
   EXPECT_NE(PixelOf(*sway, "HEADLESS-2", 300, 120), kPictureColour) << "beside the picture: the desktop colour";
 
-  // A notch over the second output steps to the other picture.
+  // A notch over the second output steps to another picture. A notch while the first
+  // picture's change is still being finished only ends that change: notches come until one
+  // steps.
   auto mouse = wayland_test::VirtualPointer::Connect(sway->Socket());
   ASSERT_TRUE(mouse);
   mouse->MoveTo(420, 120, 640, 240);
-  mouse->TurnWheel(1);
-  EXPECT_TRUE(WaitFor([&] { return PixelOf(*sway, "HEADLESS-1", 200, 120) == kOtherColour; }, 10000))
-      << "the show said: " << ReadAll(log);
+  const auto stepped = [&] {
+    const std::uint32_t now = PixelOf(*sway, "HEADLESS-1", 200, 120);
+    return now == kSecondColour || now == kThirdColour;
+  };
+  for (int notch = 0; notch < 5 && !stepped(); ++notch) {
+    mouse->TurnWheel(1);
+    WaitFor(stepped, 4000);
+  }
+  EXPECT_TRUE(stepped()) << "the show said: " << ReadAll(log);
   mouse->MoveTo(630, 230, 640, 240);  // the compositor draws its cursor once our surface is gone
 
   ::kill(show, SIGTERM);
