@@ -88,7 +88,7 @@ void CompositorLink::AddOutput(std::uint32_t name, std::uint32_t version) {
     if (wakeup_) wakeup_->Signal();
   };
   outputs_[name] = std::make_unique<OutputSurface>(name, output, xdgOutputs_, std::move(hooks));
-  if (thread_.joinable()) outputs_[name]->EnsureSurface(compositor_, layerShell_);
+  if (started_) outputs_[name]->EnsureSurface(compositor_, layerShell_);
 }
 
 void CompositorLink::OnGlobalRemove(void* data, wl_registry*, std::uint32_t name) {
@@ -111,7 +111,7 @@ void CompositorLink::RefreshLayout() {
     if (!output->Known()) continue;
     const RECT& area = output->Place().area;
     output->SetScreenOrigin(POINT{area.left - layout.origin.x, area.top - layout.origin.y});
-    if (thread_.joinable()) output->EnsureSurface(compositor_, layerShell_);
+    if (started_) output->EnsureSurface(compositor_, layerShell_);
   }
   {
     std::lock_guard guard(layoutLock_);
@@ -142,6 +142,7 @@ void CompositorLink::Start(std::shared_ptr<ScreenFrames> frames, std::shared_ptr
   frames_ = std::move(frames);
   wakeup_ = std::move(wakeup);
   hooks_ = std::move(hooks);
+  started_ = true;
   for (const auto& [name, output] : outputs_) output->EnsureSurface(compositor_, layerShell_);
   wl_display_flush(display_);
   thread_ = std::thread([this] { Run(); });

@@ -82,6 +82,7 @@ class CompositorLink {
   std::shared_ptr<Wakeup> wakeup_;
   Hooks hooks_;
   bool layoutDirty_ = false;  // an output changed since the layout was last made
+  bool started_ = false;      // Start has made the surfaces (set before the thread runs)
 
   std::thread thread_;
   std::atomic<bool> stopping_{false};
