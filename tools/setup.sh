@@ -15,6 +15,7 @@ PACKAGES=(
   xwallpaper feh hsetroot nitrogen
   libwayland-dev libwayland-bin wayland-protocols sway grim
   dpkg-dev file
+  python3
 )
 
 missing=()
