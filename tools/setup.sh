@@ -14,6 +14,7 @@ PACKAGES=(
   libwxgtk3.2-dev libgtk-3-dev
   xvfb x11-xserver-utils trayer imagemagick picom
   xwallpaper feh hsetroot nitrogen
+  libwayland-dev libwayland-bin wayland-protocols sway grim
   dpkg-dev file
   python3
 )
