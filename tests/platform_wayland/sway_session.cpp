@@ -138,7 +138,9 @@ std::vector<std::string> SwaySession::AsUser(const std::vector<std::string>& arg
   std::vector<std::string> full;
   if (RunningAsRoot()) {
     const std::string id = std::to_string(kSessionUser);
-    full = {"setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups"};
+    // Changing the user clears the parent-death signal the child was tied with: set it again,
+    // so that a test killed in the middle takes its sway with it.
+    full = {"setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups", "--pdeathsig", "TERM"};
   }
   full.insert(full.end(), {"env", "-i", "PATH=/usr/local/bin:/usr/bin:/bin", "HOME=" + folder_,
                            "XDG_RUNTIME_DIR=" + folder_});
