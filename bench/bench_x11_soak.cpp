@@ -167,6 +167,9 @@ double ServerPixmapMegabytes(Display* display) {
   return bytes / (1024.0 * 1024.0);
 }
 
+// A client can leave between the list and the question about it: its error is no fault.
+int IgnoreError(Display*, XErrorEvent*) { return 0; }
+
 struct Sample {
   double seconds;
   double resident;
@@ -232,6 +235,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench_x11_soak: no X display (run it under tools/with_xvfb.sh)\n");
     return 1;
   }
+  XSetErrorHandler(IgnoreError);
   int eventBase = 0, errorBase = 0;
   if (!XResQueryExtension(display, &eventBase, &errorBase)) {
     std::fprintf(stderr, "bench_x11_soak: the server has no X-Resource extension\n");
