@@ -360,8 +360,8 @@ void RootPresenter::ShowDesktopColour() {
   });
   if (!published) return;
   ++stats_.pixmaps;
+  // Frames go the same way as before at the next one, into a pixmap of their own again.
   ownIsBlank_ = true;
-  pixmapShared_ = false;
   // The root shows our own pixmap now: a lent one the surface has let go of goes.
   const std::uint64_t previous = shownLent_;
   shownLent_ = 0;

@@ -7,14 +7,7 @@ using platform::ddraw::DriverProfile;
 using platform::ddraw::SetDriverProfile;
 using platform::ddraw::VideoMemoryInUse;
 
-class LostSurfaceTest : public DirectDrawFixture {
- protected:
-  static void SetDesktopColour(COLORREF colour) {
-    int element = COLOR_BACKGROUND;
-    ASSERT_TRUE(SetSysColors(1, &element, &colour));
-    platform::ddraw::DesktopBackgroundChanged();
-  }
-};
+class LostSurfaceTest : public DirectDrawFixture {};
 
 TEST_F(LostSurfaceTest, AModeChangeLosesVideoMemoryAndRestoreBringsItBackAsTheDesktop) {
   SetDesktopColour(RGB(0x3A, 0x6E, 0xA5));

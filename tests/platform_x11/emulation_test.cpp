@@ -69,17 +69,25 @@ class EmulationOnX11Test : public ::testing::Test {
     EXPECT_EQ(directDraw_->CreateSurface(&desc, &surface, nullptr), DD_OK);
     return Keep(surface);
   }
-  IDirectDrawSurface7* OverlayWithBackBuffer() {
+  IDirectDrawSurface7* OverlayWithBackBuffer(int width = kWidth, int height = kHeight) {
     DDSURFACEDESC2 desc = EmptyDesc();
     desc.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT | DDSD_BACKBUFFERCOUNT;
-    desc.dwWidth = kWidth;
-    desc.dwHeight = kHeight;
+    desc.dwWidth = static_cast<DWORD>(width);
+    desc.dwHeight = static_cast<DWORD>(height);
     desc.dwBackBufferCount = 1;
     desc.ddpfPixelFormat = platform::ddraw::DescribeFormat(platform::ddraw::SurfaceFormat::Xrgb8888);
     desc.ddsCaps.dwCaps = DDSCAPS_OVERLAY | DDSCAPS_VIDEOMEMORY | DDSCAPS_FLIP | DDSCAPS_COMPLEX;
     IDirectDrawSurface7* surface = nullptr;
     EXPECT_EQ(directDraw_->CreateSurface(&desc, &surface, nullptr), DD_OK);
     return Keep(surface);
+  }
+  // Shows the overlay over the primary wherever the primary holds the key colour.
+  static HRESULT ShowBehindKey(IDirectDrawSurface7* front, IDirectDrawSurface7* primary) {
+    DDOVERLAYFX fx;
+    std::memset(&fx, 0, sizeof fx);
+    fx.dwSize = sizeof fx;
+    fx.dckDestColorkey.dwColorSpaceLowValue = fx.dckDestColorkey.dwColorSpaceHighValue = kKey;
+    return front->UpdateOverlay(nullptr, primary, nullptr, DDOVER_SHOW | DDOVER_KEYDESTOVERRIDE, &fx);
   }
   std::unique_ptr<platform::x11::XConnection> probe_;
   IDirectDraw7* directDraw_ = nullptr;
@@ -101,11 +109,7 @@ TEST_F(EmulationOnX11Test, EachFlipOfATransitionReachesTheRootBehindTheKeyColour
   RECT strip{0, 700, kWidth, kHeight};
   ASSERT_EQ(Fill(primary, 0x00C0C0C0, &strip), DD_OK);
   ASSERT_EQ(Fill(front, 0x00000000), DD_OK);
-  DDOVERLAYFX fx;
-  std::memset(&fx, 0, sizeof fx);
-  fx.dwSize = sizeof fx;
-  fx.dckDestColorkey.dwColorSpaceLowValue = fx.dckDestColorkey.dwColorSpaceHighValue = kKey;
-  ASSERT_EQ(front->UpdateOverlay(nullptr, primary, nullptr, DDOVER_SHOW | DDOVER_KEYDESTOVERRIDE, &fx), DD_OK);
+  ASSERT_EQ(ShowBehindKey(front, primary), DD_OK);
 
   const DWORD frames[] = {0x00FF0000, 0x0000FF00, 0x000000FF, 0x00FFFF00, 0x0080FF80};
   for (DWORD colour : frames) {
@@ -161,24 +165,13 @@ TEST_F(EmulationOnX11Test, ScreenCoveringOverlaysAreShownFromTheirOwnMemoryAcros
     IDirectDrawSurface7* primary = Primary();
     ASSERT_TRUE(primary);
     ASSERT_EQ(Fill(primary, kKey), DD_OK);
-    DDSURFACEDESC2 desc = EmptyDesc();
-    desc.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT | DDSD_BACKBUFFERCOUNT;
-    desc.dwWidth = static_cast<DWORD>(width);
-    desc.dwHeight = static_cast<DWORD>(height);
-    desc.dwBackBufferCount = 1;
-    desc.ddpfPixelFormat = platform::ddraw::DescribeFormat(platform::ddraw::SurfaceFormat::Xrgb8888);
-    desc.ddsCaps.dwCaps = DDSCAPS_OVERLAY | DDSCAPS_VIDEOMEMORY | DDSCAPS_FLIP | DDSCAPS_COMPLEX;
-    ASSERT_EQ(directDraw_->CreateSurface(&desc, &front, nullptr), DD_OK);
-    Keep(front);
+    front = OverlayWithBackBuffer(width, height);
+    ASSERT_TRUE(front);
     DDSCAPS2 caps{};
     caps.dwCaps = DDSCAPS_BACKBUFFER;
     ASSERT_EQ(front->GetAttachedSurface(&caps, &back), DD_OK);
     Keep(back);
-    DDOVERLAYFX fx;
-    std::memset(&fx, 0, sizeof fx);
-    fx.dwSize = sizeof fx;
-    fx.dckDestColorkey.dwColorSpaceLowValue = fx.dckDestColorkey.dwColorSpaceHighValue = kKey;
-    ASSERT_EQ(front->UpdateOverlay(nullptr, primary, nullptr, DDOVER_SHOW | DDOVER_KEYDESTOVERRIDE, &fx), DD_OK);
+    ASSERT_EQ(ShowBehindKey(front, primary), DD_OK);
   };
   auto root = InstalledX11Desktop()->Root();
   const std::uint64_t lentBefore = root->Stats().lentFrames;
@@ -225,22 +218,10 @@ TEST_F(EmulationOnX11Test, NoPixelOfTheOldFrameShowsAcrossASizeChange) {
   auto showPicture = [&](int width, int height, DWORD colour) {
     IDirectDrawSurface7* primary = Primary();
     ASSERT_TRUE(primary);
-    DDSURFACEDESC2 desc = EmptyDesc();
-    desc.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT | DDSD_BACKBUFFERCOUNT;
-    desc.dwWidth = static_cast<DWORD>(width);
-    desc.dwHeight = static_cast<DWORD>(height);
-    desc.dwBackBufferCount = 1;
-    desc.ddpfPixelFormat = platform::ddraw::DescribeFormat(platform::ddraw::SurfaceFormat::Xrgb8888);
-    desc.ddsCaps.dwCaps = DDSCAPS_OVERLAY | DDSCAPS_VIDEOMEMORY | DDSCAPS_FLIP | DDSCAPS_COMPLEX;
-    IDirectDrawSurface7* front = nullptr;
-    ASSERT_EQ(directDraw_->CreateSurface(&desc, &front, nullptr), DD_OK);
-    Keep(front);
+    IDirectDrawSurface7* front = OverlayWithBackBuffer(width, height);
+    ASSERT_TRUE(front);
     ASSERT_EQ(Fill(front, colour), DD_OK);
-    DDOVERLAYFX fx;
-    std::memset(&fx, 0, sizeof fx);
-    fx.dwSize = sizeof fx;
-    fx.dckDestColorkey.dwColorSpaceLowValue = fx.dckDestColorkey.dwColorSpaceHighValue = kKey;
-    ASSERT_EQ(front->UpdateOverlay(nullptr, primary, nullptr, DDOVER_SHOW | DDOVER_KEYDESTOVERRIDE, &fx), DD_OK);
+    ASSERT_EQ(ShowBehindKey(front, primary), DD_OK);
     ASSERT_EQ(Fill(primary, kKey), DD_OK);  // the overlay shows from here on
     ASSERT_TRUE(WaitFor([&] { return PixelOnScreen(*probe_, width - 1, height - 1) == colour; }, 3000));
   };
