@@ -54,8 +54,10 @@ void CEngineRecord::SetWallpaper(std::shared_ptr<CWallpaper> wallpaper) {
 }
 
 std::shared_ptr<CWallpaper> CEngineRecord::MakeWallpaper(HWND mainWindow) {
-  return std::make_shared<CWallpaper>(&placement, &visiblePart, mainWindow, kEffectBlockSize, kEffectSpeed, device.get(),
-                                      settings, &wallpaperLock);
+  auto wallpaper = std::make_shared<CWallpaper>(&placement, &visiblePart, mainWindow, kEffectBlockSize, kEffectSpeed,
+                                                device.get(), settings, &wallpaperLock);
+  wallpaper->SetDisplayLock(&displayLock);
+  return wallpaper;
 }
 
 void CEngineRecord::PostEngine(WPARAM code, LPARAM argument) const {

@@ -80,7 +80,6 @@ BOOL CMainDlg::OnInitDialog() {
     EndStartWithMessage(failure);
     return TRUE;
   }
-  CWallpaper::SetDisplayLock(&engine_->displayLock);
   PrepareDisplayUntilReady();
   ShowOverlayAndMakeWallpaper();
   HideFromTaskbar();
@@ -197,7 +196,6 @@ LRESULT CMainDlg::OnDestroy(WPARAM, LPARAM) {
     CriticalSectionScope displayLock(&engine_->displayLock);
     engine_->device.reset();
   }
-  CWallpaper::SetDisplayLock(nullptr);
   KeepSnapshot();
   return 0;
 }

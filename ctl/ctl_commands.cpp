@@ -1,14 +1,15 @@
 #include "ctl/ctl_commands.h"
 
-#include <charconv>
+#include <chrono>
 #include <cstdio>
-#include <map>
 #include <optional>
+#include <thread>
 
 #include "app/main_app.h"
 #include "app/notch_requests.h"
+#include "ctl/effect_names.h"
+#include "ctl/setting_values.h"
 #include "settings/settings.h"
-#include "settings/more_formats.h"
 #include "platform/kernel/kernel.h"
 #include "platform/process/desktop_choice.h"
 #include "platform/registry/registry.h"
@@ -23,39 +24,50 @@ constexpr int kStatusNotRunning = 3;
 
 constexpr WPARAM kWheelDown = 0xFF880000;  // one notch towards the user: the next picture
 constexpr WPARAM kWheelUp = 0x00780000;    // one notch away: the previous picture
+// How long a command's new state is awaited from the show.
+constexpr auto kStateWait = std::chrono::seconds(2);
+
+// An option state the running show publishes as a named mutex, as `status` words it.
+struct PublishedFlag {
+  const char* label;
+  const char* mutex;
+  const char* onText;
+  const char* offText;
+};
+constexpr PublishedFlag kFit{"fit", settings_names::kFitMutex, "full size", "fit to screen"};
+constexpr PublishedFlag kAutoMove{"auto move", settings_names::kAutoMoveMutex, "on", "off"};
+constexpr PublishedFlag kTransitions{"transitions", settings_names::kTransitionsMutex, "on", "off"};
+constexpr PublishedFlag kAlwaysActive{"always active", settings_names::kAlwaysActiveMutex, "on", "off"};
+constexpr PublishedFlag kLocked{"locked", settings_names::kLockMutex, "on", "off"};
+constexpr const PublishedFlag* kStatusFlags[] = {&kFit, &kAutoMove, &kTransitions, &kAlwaysActive, &kLocked};
+
+// What a command does to its flag: flips it, or sets it on or off.
+enum class FlagChange { Flip, On, Off };
 
 struct MenuCommandName {
   const char* name;
   WPARAM code;
   const char* meaning;
+  const PublishedFlag* flag;  // the state printed once the show took the command; null: none
+  FlagChange change;
 };
 constexpr MenuCommandName kMenuCommands[] = {
-    {"auto-move", 1, "switch the automatic movement of large pictures on or off"},
-    {"options", 2, "open the options dialog"},
-    {"fit", 3, "fit large pictures to the screen"},
-    {"full-size", 4, "show pictures at full size"},
-    {"start-move", 5, "start moving the current picture by itself"},
-    {"transitions", 6, "switch the transition effects on or off"},
-    {"lock", 7, "lock or unlock the current picture (no more changes)"},
-    {"always-active", 8, "keep moving pictures while the desktop is not active, or not"},
+    {"auto-move", 1, "switch the automatic movement of large pictures on or off", &kAutoMove, FlagChange::Flip},
+    {"options", 2, "open the options dialog", nullptr, FlagChange::Flip},
+    {"fit", 3, "fit large pictures to the screen", &kFit, FlagChange::Off},
+    {"full-size", 4, "show pictures at full size", &kFit, FlagChange::On},
+    {"start-move", 5, "start moving the current picture by itself", &kAutoMove, FlagChange::On},
+    {"transitions", 6, "switch the transition effects on or off", &kTransitions, FlagChange::Flip},
+    {"lock", 7, "lock or unlock the current picture (no more changes)", &kLocked, FlagChange::Flip},
+    {"always-active", 8, "keep moving pictures while the desktop is not active, or not", &kAlwaysActive,
+     FlagChange::Flip},
 };
 
-enum class ValueKind { Text, Number, Bytes };
-const std::map<std::string, ValueKind>& ValueKinds() {
-  using namespace settings_names;
-  static const std::map<std::string, ValueKind> kinds = {
-      {kFolder, ValueKind::Text},           {kInterval, ValueKind::Number},
-      {kIntervalUnit, ValueKind::Number},   {kPosition, ValueKind::Number},
-      {kOrder, ValueKind::Number},          {kFit, ValueKind::Number},
-      {kOptions, ValueKind::Number},        {kTransitionCount, ValueKind::Number},
-      {kTransitionList, ValueKind::Bytes},  {kAsked, ValueKind::Number},
-      {kDisableMe, ValueKind::Number},      {kPictureIndex, ValueKind::Number},
-      {kTransitionTime, ValueKind::Number}, {kMoreFormats, ValueKind::Number},
-  };
-  return kinds;
-}
-
 bool ShowRunning() { return NamedMutexExists(kSingleInstanceMutex); }
+bool FlagOn(const PublishedFlag& flag) { return NamedMutexExists(flag.mutex); }
+std::string FlagLine(const PublishedFlag& flag, bool on) {
+  return std::string(flag.label) + ": " + (on ? flag.onText : flag.offText) + "\n";
+}
 
 void PrintHelp(std::ostream& out) {
   out << "Usage: vellora-ctl COMMAND [ARGUMENTS]\n\n"
@@ -71,22 +83,29 @@ void PrintHelp(std::ostream& out) {
          "Settings (changing them only while no show runs):\n"
          "  get NAME         print one setting\n"
          "  set NAME VALUE   store one setting\n"
-         "  list             print every setting\n\n"
+         "  list             print every setting\n"
+         "  effects          the transition effects by number and name\n\n"
          "Setting names:";
-  for (const auto& [name, kind] : ValueKinds()) out << " \"" << name << "\"";
-  out << "\nNumbers are decimal or 0x-hexadecimal; \"" << settings_names::kTransitionList
-      << "\" is written as hexadecimal bytes.\n  --help           this text\n";
+  for (const std::string& name : SettingNames()) out << " \"" << name << "\"";
+  out << "\nNumbers are decimal or 0x-hexadecimal. \"" << settings_names::kInterval
+      << "\" also takes 90s, 5m or 2h (and sets \"" << settings_names::kIntervalUnit << "\" with it); \""
+      << settings_names::kTransitionList << "\" takes effect names or numbers, comma-separated "
+      << "(\"Fade-in,Left Fog\" or \"5,35\").\n  --help           this text\n";
 }
+
+enum class Delivery { ToSession, ToDesktop, Failed };
 
 // Through the session's socket; where no show of this session answers there (another session
 // on the same display, a key binding started without the session's runtime folder), by the
 // desktop's own transport to the shows on $DISPLAY.
-int Post(const char* message, WPARAM wParam, std::ostream& error) {
+Delivery Post(const char* message, WPARAM wParam, std::ostream& error) {
   std::string reason;
-  if (platform::user::PostRegisteredMessage(message, wParam, 0, &reason)) return kDone;
-  if (platform::process::PostToShowsOnDesktop(message, static_cast<std::uint32_t>(wParam), 0) > 0) return kDone;
+  if (platform::user::PostRegisteredMessage(message, wParam, 0, &reason)) return Delivery::ToSession;
+  if (platform::process::PostToShowsOnDesktop(message, static_cast<std::uint32_t>(wParam), 0) > 0) {
+    return Delivery::ToDesktop;
+  }
   error << "vellora-ctl: " << reason << "\n";
-  return kNoShow;
+  return Delivery::Failed;
 }
 
 // One wheel notch, exactly as the wheel's over the desktop (the lock included). A show that
@@ -95,7 +114,7 @@ int Post(const char* message, WPARAM wParam, std::ostream& error) {
 int Notch(bool next, std::ostream& out, std::ostream& error) {
   std::string reason;
   const std::optional<std::string> answer = platform::user::QueryListener(next ? "notch-next" : "notch-previous", &reason);
-  if (!answer) return Post("Quorrel_Wheel", next ? kWheelDown : kWheelUp, error);
+  if (!answer) return Post("Quorrel_Wheel", next ? kWheelDown : kWheelUp, error) == Delivery::Failed ? kNoShow : kDone;
   switch (NotchEffectFromWord(*answer).value_or(NotchEffect::Stepped)) {
     case NotchEffect::Locked:
       out << "vellora-ctl: the show is locked: the picture stays\n";
@@ -113,20 +132,32 @@ int Notch(bool next, std::ostream& out, std::ostream& error) {
   return kDone;
 }
 
+// Posts a menu command and prints its flag's state once the show has taken it (or, when the
+// show is slow to, the state it has).
+int MenuCommand(const MenuCommandName& command, std::ostream& out, std::ostream& error) {
+  const bool before = command.flag && FlagOn(*command.flag);
+  const Delivery delivery = Post("Quorrel_Menu", command.code, error);
+  if (delivery == Delivery::Failed) return kNoShow;
+  if (!command.flag || delivery != Delivery::ToSession) return kDone;
+  const bool expected = command.change == FlagChange::Flip ? !before : command.change == FlagChange::On;
+  const auto deadline = std::chrono::steady_clock::now() + kStateWait;
+  bool now = FlagOn(*command.flag);
+  while (now != expected && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    now = FlagOn(*command.flag);
+  }
+  out << FlagLine(*command.flag, now);
+  return kDone;
+}
+
 int Status(std::ostream& out, std::ostream& error) {
   if (!ShowRunning()) {
     out << "running: no\n";
     error << "vellora-ctl: no show is running\n";
     return kStatusNotRunning;
   }
-  using namespace settings_names;
-  auto onOff = [](const char* mutex) { return NamedMutexExists(mutex) ? "on" : "off"; };
   out << "running: yes\n";
-  out << "fit: " << (NamedMutexExists(kFitMutex) ? "full size" : "fit to screen") << "\n";
-  out << "auto move: " << onOff(kAutoMoveMutex) << "\n";
-  out << "transitions: " << onOff(kTransitionsMutex) << "\n";
-  out << "always active: " << onOff(kAlwaysActiveMutex) << "\n";
-  out << "locked: " << onOff(kLockMutex) << "\n";
+  for (const PublishedFlag* flag : kStatusFlags) out << FlagLine(*flag, FlagOn(*flag));
   std::string reason;
   std::optional<std::string> picture = platform::user::QueryListener("picture", &reason);
   out << "picture: " << (picture ? *picture : "(unknown: " + reason + ")") << "\n";
@@ -170,123 +201,66 @@ std::optional<std::vector<BYTE>> ReadValue(const std::string& name, DWORD* type)
   return data;
 }
 
-std::string FormatValue(const std::vector<BYTE>& bytes, DWORD type) {
-  if (type == REG_SZ) return std::string(bytes.begin(), std::find(bytes.begin(), bytes.end(), BYTE{0}));
-  if (type == REG_DWORD && bytes.size() == 4) {
-    DWORD value = bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (static_cast<DWORD>(bytes[3]) << 24);
-    return std::to_string(value);
-  }
-  std::string hex;
-  char pair[3];
-  for (BYTE b : bytes) {
-    std::snprintf(pair, sizeof(pair), "%02x", b);
-    hex += pair;
-  }
-  return hex;
-}
-
-const ValueKind* KindOf(const std::string& name, std::ostream& error) {
-  auto found = ValueKinds().find(name);
-  if (found == ValueKinds().end()) {
-    error << "vellora-ctl: unknown setting \"" << name << "\" (see vellora-ctl --help)\n";
-    return nullptr;
-  }
-  return &found->second;
+// The stored value as `get` and `list` print it; empty when it is not stored.
+std::optional<std::string> StoredText(const std::string& name) {
+  DWORD type = 0;
+  std::optional<std::vector<BYTE>> bytes = ReadValue(name, &type);
+  if (!bytes) return std::nullopt;
+  const DWORD count = CSettings::ReadSettingDword(settings_names::kTransitionCount, 0);
+  return FormatSetting(name, *bytes, type, count);
 }
 
 int Get(const std::string& name, std::ostream& out, std::ostream& error) {
-  if (!KindOf(name, error)) return kWrongArgument;
-  DWORD type = 0;
-  std::optional<std::vector<BYTE>> bytes = ReadValue(name, &type);
-  if (!bytes) {
+  if (!IsSettingName(name)) {
+    error << "vellora-ctl: unknown setting \"" << name << "\" (see vellora-ctl --help)\n";
+    return kWrongArgument;
+  }
+  std::optional<std::string> text = StoredText(name);
+  if (!text) {
     out << "\n";
     error << "vellora-ctl: \"" << name << "\" is not stored (the program uses its default)\n";
     return kDone;
   }
-  out << FormatValue(*bytes, type) << "\n";
+  out << *text << "\n";
   return kDone;
 }
 
-std::optional<DWORD> ParseDword(const std::string& text) {
-  const char* begin = text.data();
-  const char* end = begin + text.size();
-  int base = 10;
-  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-    begin += 2;
-    base = 16;
+bool Store(const SettingWrite& write) {
+  HKEY key = nullptr;
+  if (RegCreateKeyEx(HKEY_CURRENT_USER, settings_names::kKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
+      ERROR_SUCCESS) {
+    return false;
   }
-  DWORD value = 0;
-  auto [stop, result] = std::from_chars(begin, end, value, base);
-  if (result != std::errc() || stop != end || begin == end) return std::nullopt;
-  return value;
-}
-
-std::optional<std::vector<BYTE>> ParseHex(const std::string& text) {
-  if (text.size() % 2 != 0 || text.size() > kTransitionListBytes * 2) return std::nullopt;
-  std::vector<BYTE> bytes;
-  for (std::size_t i = 0; i < text.size(); i += 2) {
-    BYTE value = 0;
-    auto [stop, result] = std::from_chars(text.data() + i, text.data() + i + 2, value, 16);
-    if (result != std::errc() || stop != text.data() + i + 2) return std::nullopt;
-    bytes.push_back(value);
-  }
-  return bytes;
+  const bool stored = RegSetValueEx(key, write.name.c_str(), 0, write.type, write.data.data(),
+                                    static_cast<DWORD>(write.data.size())) == ERROR_SUCCESS;
+  RegCloseKey(key);
+  return stored;
 }
 
 int Set(const std::string& name, const std::string& text, std::ostream& error) {
-  const ValueKind* kind = KindOf(name, error);
-  if (!kind) return kWrongArgument;
+  std::string reason;
+  const std::optional<std::vector<SettingWrite>> writes =
+      ParseSetting(name, text, CSettings::ReadSettingDword(settings_names::kIntervalUnit, 1),
+                   CSettings::ReadSettingDword(settings_names::kOptions, 1), &reason);
+  if (!writes) {
+    error << "vellora-ctl: " << reason << "\n";
+    return kWrongArgument;
+  }
   if (ShowRunning()) {
     error << "vellora-ctl: a show is running and would not see the change; quit it first or use its options\n";
     return kWrongArgument;
   }
-  bool stored = false;
-  switch (*kind) {
-    case ValueKind::Text:
-      if (text.size() >= kFolderBufferSize) {
-        error << "vellora-ctl: \"" << name << "\" takes at most " << kFolderBufferSize - 1 << " bytes\n";
-        return kWrongArgument;
-      }
-      stored = CSettings::WriteSettingString(name.c_str(), text.c_str());
-      break;
-    case ValueKind::Number: {
-      std::optional<DWORD> value = ParseDword(text);
-      if (!value) {
-        error << "vellora-ctl: \"" << text << "\" is not a number from 0 to 4294967295\n";
-        return kWrongArgument;
-      }
-      stored = CSettings::WriteSettingDword(name.c_str(), *value);
-      break;
+  for (const SettingWrite& write : *writes) {
+    if (!Store(write)) {
+      error << "vellora-ctl: \"" << write.name << "\" could not be stored\n";
+      return kNoShow;
     }
-    case ValueKind::Bytes: {
-      std::optional<std::vector<BYTE>> bytes = ParseHex(text);
-      if (!bytes) {
-        error << "vellora-ctl: \"" << name << "\" takes up to " << kTransitionListBytes << " hexadecimal bytes\n";
-        return kWrongArgument;
-      }
-      HKEY key = nullptr;
-      if (RegCreateKeyEx(HKEY_CURRENT_USER, settings_names::kKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                         nullptr) == ERROR_SUCCESS) {
-        stored = RegSetValueEx(key, name.c_str(), 0, REG_BINARY, bytes->data(), static_cast<DWORD>(bytes->size())) ==
-                 ERROR_SUCCESS;
-        RegCloseKey(key);
-      }
-      break;
-    }
-  }
-  if (!stored) {
-    error << "vellora-ctl: \"" << name << "\" could not be stored\n";
-    return kNoShow;
   }
   return kDone;
 }
 
 int List(std::ostream& out) {
-  for (const auto& [name, kind] : ValueKinds()) {
-    DWORD type = 0;
-    std::optional<std::vector<BYTE>> bytes = ReadValue(name, &type);
-    out << name << " = " << (bytes ? FormatValue(*bytes, type) : "(default)") << "\n";
-  }
+  for (const std::string& name : SettingNames()) out << name << " = " << StoredText(name).value_or("(default)") << "\n";
   return kDone;
 }
 
@@ -308,7 +282,7 @@ int RunCtl(const std::vector<std::string>& arguments, std::ostream& out, std::os
   for (const MenuCommandName& menu : kMenuCommands) {
     if (command == menu.name) {
       if (extra != 0) return WrongUse("\"" + command + "\" takes no argument", error);
-      return Post("Quorrel_Menu", menu.code, error);
+      return MenuCommand(menu, out, error);
     }
   }
   if (command == "next" || command == "previous") {
@@ -317,6 +291,11 @@ int RunCtl(const std::vector<std::string>& arguments, std::ostream& out, std::os
   }
   if (command == "status") return extra == 0 ? Status(out, error) : WrongUse("\"status\" takes no argument", error);
   if (command == "list") return extra == 0 ? List(out) : WrongUse("\"list\" takes no argument", error);
+  if (command == "effects") {
+    if (extra != 0) return WrongUse("\"effects\" takes no argument", error);
+    PrintEffects(out);
+    return kDone;
+  }
   if (command == "get") return extra == 1 ? Get(arguments[1], out, error) : WrongUse("get NAME", error);
   if (command == "set") return extra == 2 ? Set(arguments[1], arguments[2], error) : WrongUse("set NAME VALUE", error);
   return WrongUse("unknown command \"" + command + "\"", error);

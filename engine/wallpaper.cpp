@@ -15,8 +15,6 @@ namespace {
 
 constexpr DWORD kLastRgbFormat = 9;
 
-std::atomic<CRITICAL_SECTION*> g_displayLock{nullptr};
-
 }  // namespace
 
 CWallpaper::CWallpaper(RECT* placementRect, RECT* visiblePartRect, HWND window, int blockSize, int speed,
@@ -49,9 +47,9 @@ void CWallpaper::TakeDeviceSurfaces(CDisplayDevice* device) {
   xStep = FormatIndex() > kLastRgbFormat ? 2 : 1;
 }
 
-void CWallpaper::SetDisplayLock(CRITICAL_SECTION* lock) { g_displayLock.store(lock); }
+void CWallpaper::SetDisplayLock(CRITICAL_SECTION* lock) { displayLock_.store(lock); }
 
-CRITICAL_SECTION* CWallpaper::DisplayLock() { return g_displayLock.load(); }
+CRITICAL_SECTION* CWallpaper::DisplayLock() const { return displayLock_.load(); }
 
 void CWallpaper::RebuildAfterRestore(CDisplayDevice* device) { TakeDeviceSurfaces(device); }
 

@@ -56,11 +56,11 @@ class CWallpaper : public CPictureList {
   void RebuildAfterRestore(CDisplayDevice* device);
   // The auto move has ended: the picture surface goes.
   void EndMove();
-  // The display lock of the process (owned by the main window, taken by the recovery
-  // thread while it rebuilds the surfaces): held while a picture surface is made in video
-  // memory. The main window registers it at start; none, and nothing is taken.
-  static void SetDisplayLock(CRITICAL_SECTION* lock);
-  static CRITICAL_SECTION* DisplayLock();
+  // The display lock of the show (owned by its engine record, taken by the recovery thread
+  // while it rebuilds the surfaces): held while a picture surface is made in video memory.
+  // The show registers it when it makes the wallpaper; none, and nothing is taken.
+  void SetDisplayLock(CRITICAL_SECTION* lock);
+  CRITICAL_SECTION* DisplayLock() const;
 
   // ---- Moving a picture larger than the screen (pan worker, auto-move worker) --------
   // Moves the visible window by (dx, dy) inside the picture (clamped; on overlays with a
@@ -211,4 +211,7 @@ class CWallpaper : public CPictureList {
   bool RunPresenter(int represent);
   void KeepPlacementInside(LONG screenW, LONG screenH);
   bool RedrawAtPlacement(LONG screenW, LONG screenH);
+
+  // Set once by the show that makes this wallpaper, read by its workers.
+  std::atomic<CRITICAL_SECTION*> displayLock_{nullptr};
 };

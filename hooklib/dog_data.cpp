@@ -1,76 +1,20 @@
-// The shared "dog" values in POSIX shared memory, and the per-process data set up when the
+// The shared "dog" values in memory shared by the session, and the per-process data set up when the
 // library is loaded.
 #include "hooklib/dog_data.h"
 
 #include <dlfcn.h>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
-#include <cstdlib>
+#include "platform/kernel/session_block.h"
 
 namespace zindel {
 namespace {
 
-// FNV-1a, so that every session ($XDG_RUNTIME_DIR) of the user has its own values.
-std::uint32_t SessionHash() {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  std::uint32_t hash = 2166136261u;
-  for (const char* c = runtime ? runtime : ""; *c; ++c) hash = (hash ^ static_cast<unsigned char>(*c)) * 16777619u;
-  return hash;
-}
-
-// The mapping of this process. Every loader holds a shared lock on the segment; the first
-// (nobody else holds one) starts it at zero, the last removes its name.
-class SharedSegment {
- public:
-  SharedSegment() : name_(DogSegmentName()) {
-    fd_ = ::shm_open(name_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd_ < 0) return;
-    bool first = ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
-    if (first) {
-      if (::ftruncate(fd_, 0) != 0 || ::ftruncate(fd_, sizeof(DogData)) != 0) {
-        Close();
-        return;
-      }
-    } else if (::flock(fd_, LOCK_SH) != 0) {
-      Close();
-      return;
-    }
-    void* mapped = ::mmap(nullptr, sizeof(DogData), PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
-    if (first) ::flock(fd_, LOCK_SH);
-    if (mapped == MAP_FAILED) {
-      Close();
-      return;
-    }
-    data_ = static_cast<DogData*>(mapped);
-  }
-  ~SharedSegment() {
-    if (!data_) return;
-    ::munmap(data_, sizeof(DogData));
-    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) ::shm_unlink(name_.c_str());
-    ::close(fd_);
-  }
-  SharedSegment(const SharedSegment&) = delete;
-  SharedSegment& operator=(const SharedSegment&) = delete;
-
-  DogData* Data() const { return data_; }
-
- private:
-  void Close() {
-    ::close(fd_);
-    fd_ = -1;
-  }
-
-  std::string name_;
-  int fd_ = -1;
-  DogData* data_ = nullptr;
-};
+// In the session's runtime folder, which no other user can enter: one copy per user session.
+constexpr const char* kDogBlockName = "zindel-dog";
 
 // Mapped at first use, so that the session's environment is in place.
-SharedSegment& Segment() {
-  static SharedSegment segment;
+platform::kernel::SessionBlock& Segment() {
+  static platform::kernel::SessionBlock segment(kDogBlockName, sizeof(DogData));
   return segment;
 }
 
@@ -97,12 +41,10 @@ __attribute__((constructor)) void Attach() {
 
 }  // namespace
 
-std::string DogSegmentName() {
-  return "/vellora-zindel-dog-" + std::to_string(::getuid()) + "-" + std::to_string(SessionHash());
-}
+std::string DogSegmentName() { return Segment().Path(); }
 
 DogData& Dog() {
-  DogData* shared = Segment().Data();
+  auto* shared = static_cast<DogData*>(Segment().Data());
   return shared ? *shared : PrivateDog();
 }
 

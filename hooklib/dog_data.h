@@ -21,8 +21,8 @@ struct DogData {
 };
 static_assert(sizeof(DogData) == 20, "five 32-bit values");
 
-// The shared values of this process's session (POSIX shared memory named after the user and
-// $XDG_RUNTIME_DIR; a private block when shared memory cannot be had).
+// The shared values of this process's session (a block in the session's runtime folder, which
+// no other user can enter; a private block when that cannot be had).
 ZINDEL_EXPORT DogData& Dog();
 ZINDEL_EXPORT std::string DogSegmentName();
 ZINDEL_EXPORT bool DogIsShared();

@@ -1,8 +1,11 @@
 #include "platform/virtual/virtual_desktop.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/desktop/process_desktop.h"
+#include "platform/virtual/monitor_layout.h"
 
 namespace platform::virtual_desktop {
 
@@ -29,10 +32,36 @@ desktop::DisplayMode VirtualDesktop::CurrentMode() const {
 bool VirtualDesktop::RequestMode(const desktop::DisplayMode& mode) {
   {
     std::lock_guard guard(lock_);
+    if (mode.width != mode_.width || mode.height != mode_.height) monitors_.clear();
     mode_ = mode;
   }
   NotifyModeChanged(mode);
   return true;
+}
+
+std::vector<desktop::Output> VirtualDesktop::Outputs() const {
+  std::lock_guard guard(lock_);
+  if (monitors_.empty()) return {desktop::Output{0, RECT{0, 0, mode_.width, mode_.height}}};
+  std::vector<desktop::Output> outputs;
+  for (const RECT& monitor : monitors_) outputs.push_back(desktop::Output{static_cast<int>(outputs.size()), monitor});
+  return outputs;
+}
+
+void VirtualDesktop::SetMonitors(const std::vector<RECT>& monitors) {
+  desktop::DisplayMode mode;
+  bool resized = false;
+  {
+    std::lock_guard guard(lock_);
+    monitors_ = monitors;
+    if (!monitors.empty()) {
+      const RECT screen = ScreenOfMonitors(monitors);
+      resized = screen.right != mode_.width || screen.bottom != mode_.height;
+      mode_.width = screen.right;
+      mode_.height = screen.bottom;
+    }
+    mode = mode_;
+  }
+  if (resized) NotifyModeChanged(mode);
 }
 
 COLORREF VirtualDesktop::BackgroundColour() const {
@@ -71,7 +100,17 @@ std::string VirtualDesktop::StatusText() const {
                 "display: virtual (headless), %dx%d, %d bits, %d Hz\n"
                 "frames: kept in memory; the visible screen is written as desktop.png after each change\n",
                 mode.width, mode.height, mode.bitsPerPixel, mode.refreshRate);
-  return text;
+  std::string status = text;
+  const std::vector<desktop::Output> outputs = Outputs();
+  status += "monitors:";
+  for (const desktop::Output& output : outputs) {
+    const RECT& a = output.area;
+    std::snprintf(text, sizeof text, " %ldx%ld+%ld+%ld%s", static_cast<long>(a.right - a.left),
+                  static_cast<long>(a.bottom - a.top), static_cast<long>(a.left), static_cast<long>(a.top),
+                  output.id == 0 ? " (primary)" : "");
+    status += (output.id == 0 ? "" : ",") + std::string(text);
+  }
+  return status + "\n";
 }
 
 int VirtualDesktop::ShowMessageBox(const desktop::MessageBoxRequest& request) { return boxes_->Present(request); }
@@ -97,12 +136,26 @@ void VirtualDesktop::Reset() {
     background_ = kDefaultBackground;
     workArea_.reset();
     wallpaper_.clear();
+    monitors_.clear();
   }
   if (modeChanged) NotifyModeChanged(defaultMode);
   if (colourChanged) NotifyColourChanged(kDefaultBackground);
 }
 
-std::shared_ptr<desktop::DesktopBackend> OpenVirtualDesktop(const char*) { return std::make_shared<VirtualDesktop>(); }
+std::shared_ptr<desktop::DesktopBackend> OpenVirtualDesktop(const char*) {
+  auto desktop = std::make_shared<VirtualDesktop>();
+  const char* layout = std::getenv("VELLORA_VIRTUAL_MONITORS");
+  if (layout && *layout) {
+    std::string problem;
+    if (const auto monitors = ParseMonitorLayout(layout, problem)) {
+      desktop->SetMonitors(*monitors);
+    } else {
+      std::fprintf(stderr, "%s: VELLORA_VIRTUAL_MONITORS: %s; the virtual desktop keeps one monitor\n",
+                   program_invocation_short_name, problem.c_str());
+    }
+  }
+  return desktop;
+}
 
 VirtualDesktop* TheVirtualDesktop() {
   if (!desktop::HasProcessDesktop()) return nullptr;

@@ -136,8 +136,10 @@ TEST(CtlDrivesProgram, StatusNextAndLockReachTheRunningShow) {
         << "another picture after " << first;
     const std::string second = StablePicture();
 
-    EXPECT_EQ(Ctl({"lock"}).status, 0);
-    EXPECT_TRUE(WaitUntil([&] { return Field(Ctl({"status"}).out, "locked") == "on"; }, 10000));
+    const Outcome lock = Ctl({"lock"});
+    EXPECT_EQ(lock.status, 0);
+    EXPECT_EQ(lock.out, "locked: on\n") << "the toggle says the state it left";
+    EXPECT_EQ(Field(Ctl({"status"}).out, "locked"), "on");
     // Locked, a notch changes nothing, and says so.
     const Outcome locked = Ctl({"next"});
     EXPECT_EQ(locked.status, 0);

@@ -7,12 +7,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <sstream>
 
 #include "app/desktop_session.h"
 #include "app/main_app.h"
 #include "app/messages.h"
 #include "settings/settings.h"
+#include "tests/app_settings/stored_values.h"
 #include "platform/kernel/kernel.h"
 #include "platform/user/queue_integration.h"
 
@@ -83,6 +87,15 @@ class Ctl : public ::testing::Test {
   void SetUp() override {
     RegisterQuorrelMessages();
     g_received.clear();
+    // Each test starts from no stored settings, whatever the program's other tests stored.
+    HKEY key = nullptr;
+    if (RegOpenKeyEx(HKEY_CURRENT_USER, settings_names::kKey, 0, KEY_ALL_ACCESS, &key) == ERROR_SUCCESS) {
+      for (const char* name : {"Path of Wallpaper", "Interval", "Time", "Position", "Order", "Fit", "Options",
+                               "CountOfTransitionTypes", "TransitionTypes", "Asked", "Disable Me", "PID"}) {
+        RegDeleteValue(key, name);
+      }
+      RegCloseKey(key);
+    }
   }
   void TearDown() override { platform::user::DiscardPendingMessages(); }
 };
@@ -180,16 +193,28 @@ TEST_F(Ctl, NoShowAndWrongUse) {
       {{"next", "2"}, 1, "takes no argument"},
       {{"get"}, 1, "get NAME"},
       {{"get", "Colour"}, 1, "unknown setting \"Colour\""},
-      {{"set", "Interval", "ten"}, 1, "is not a number"},
-      {{"set", "Interval", "-1"}, 1, "is not a number"},
-      {{"set", "Interval", "4294967296"}, 1, "is not a number"},
-      {{"set", "TransitionTypes", "abc"}, 1, "hexadecimal bytes"},
+      {{"set", "Interval", "ten"}, 1, "\"Interval\" does not take \"ten\""},
+      {{"set", "Interval", "-1"}, 1, "does not take \"-1\""},
+      {{"set", "Interval", "4294967296"}, 1, "does not take"},
+      {{"set", "Interval", "100000"}, 1, "at most 24 hours (counted in minutes)"},
+      {{"set", "Interval", "25h"}, 1, "at most 24 hours"},
+      {{"set", "Interval", "86401s"}, 1, "at most 24 hours"},
+      {{"set", "Time", "7"}, 1, "0 seconds, 1 minutes or 2 hours"},
+      {{"set", "Position", "4"}, 1, "0 Auto, 1 Center, 2 Tile or 3 Stretch"},
+      {{"set", "CountOfTransitionTypes", "37"}, 1, "0 to 36"},
+      {{"set", "TransitionTypes", "Fade-in,Nope"}, 1, "\"Nope\" is no effect"},
+      {{"set", "TransitionTypes", "0,5"}, 1, "\"0\" is no effect"},
+      {{"set", "TransitionTypes", "37"}, 1, "\"37\" is no effect"},
+      {{"set", "Path of Wallpaper", "/no/such/folder"}, 1, "there is no such folder"},
       {{"set", "Path of Wallpaper", std::string(260, 'p')}, 1, "at most 259 bytes"},
   };
   for (const Case& c : cases) {
     Outcome outcome = RunInProcess(c.arguments);
     EXPECT_EQ(outcome.status, c.status) << c.message;
     EXPECT_NE(outcome.error.find(c.message), std::string::npos) << outcome.error;
+  }
+  for (const char* name : {"Interval", "Time", "Position", "CountOfTransitionTypes", "TransitionTypes", "Path of Wallpaper"}) {
+    EXPECT_FALSE(ReadStored(HKEY_CURRENT_USER, settings_names::kKey, name)) << name << ": nothing refused is stored";
   }
   Outcome help = CtlProgram({"--help"});
   EXPECT_EQ(help.status, 0);
@@ -202,12 +227,12 @@ TEST_F(Ctl, NoShowAndWrongUse) {
 
 TEST_F(Ctl, SettingsAreWrittenOnlyWhileNoShowRuns) {
   EXPECT_EQ(RunInProcess({"set", "Interval", "45"}).status, 0);
-  EXPECT_EQ(RunInProcess({"set", "Path of Wallpaper", "/home/me/My Pictures"}).status, 0);
-  EXPECT_EQ(RunInProcess({"set", "TransitionTypes", "0100000002000000"}).status, 0);
+  const std::string pictures = std::string(std::getenv("VELLORA_TEST_HOME")) + "/My Pictures";
+  std::filesystem::create_directories(pictures);
+  EXPECT_EQ(RunInProcess({"set", "Path of Wallpaper", pictures}).status, 0);
   EXPECT_EQ(RunInProcess({"get", "Interval"}).out, "45\n");
   EXPECT_EQ(CSettings::ReadSettingDword("Interval", 0), 45u);
-  EXPECT_EQ(RunInProcess({"get", "Path of Wallpaper"}).out, "/home/me/My Pictures\n");
-  EXPECT_EQ(RunInProcess({"get", "TransitionTypes"}).out, "0100000002000000\n");
+  EXPECT_EQ(RunInProcess({"get", "Path of Wallpaper"}).out, pictures + "\n");
   EXPECT_EQ(RunInProcess({"set", "Fit", "0x1"}).status, 0);
   EXPECT_NE(RunInProcess({"list"}).out.find("Fit = 1\n"), std::string::npos);
 
@@ -216,6 +241,56 @@ TEST_F(Ctl, SettingsAreWrittenOnlyWhileNoShowRuns) {
   EXPECT_EQ(refused.status, 1);
   EXPECT_NE(refused.error.find("a show is running"), std::string::npos);
   EXPECT_EQ(RunInProcess({"get", "Interval"}).out, "45\n") << "reading is always allowed";
+}
+
+// Effects by name or number, in any order and letter case; stored as the transition page
+// stores its ticked items (in list order, the count beside them, the transitions bit on).
+TEST_F(Ctl, EffectsAreSetAndShownByName) {
+  const Outcome effects = RunInProcess({"effects"});
+  EXPECT_EQ(std::count(effects.out.begin(), effects.out.end(), '\n'), 36);
+  EXPECT_NE(effects.out.find(" 5  Fade-in\n"), std::string::npos) << effects.out;
+  EXPECT_NE(effects.out.find("35  Left Fog\n"), std::string::npos) << effects.out;
+
+  const struct {
+    const char* given;
+    const char* shown;
+    std::vector<BYTE> firstWords;
+  } cases[] = {
+      {"Fade-in,Left Fog", "Fade-in,Left Fog", {5, 0, 0, 0, 35, 0, 0, 0, 0, 0, 0, 0}},
+      {"35,5", "Fade-in,Left Fog", {5, 0, 0, 0, 35, 0, 0, 0, 0, 0, 0, 0}},
+      {" left fog , 1,FADE-IN,5", "Sliding from Left,Fade-in,Left Fog", {1, 0, 0, 0, 5, 0, 0, 0, 35, 0, 0, 0}},
+      {"none", "none", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.given);
+    ASSERT_EQ(RunInProcess({"set", "TransitionTypes", c.given}).status, 0);
+    EXPECT_EQ(RunInProcess({"get", "TransitionTypes"}).out, std::string(c.shown) + "\n");
+    const std::optional<StoredValue> stored = ReadStored(HKEY_CURRENT_USER, settings_names::kKey, "TransitionTypes");
+    ASSERT_TRUE(stored);
+    ASSERT_EQ(stored->data.size(), kTransitionListBytes);
+    EXPECT_EQ(std::vector<BYTE>(stored->data.begin(), stored->data.begin() + 12), c.firstWords);
+    const bool some = std::string(c.shown) != "none";
+    EXPECT_EQ(CSettings::ReadSettingDword("Options", 0) & kOptionTransitions, some ? kOptionTransitions : 0u);
+  }
+}
+
+// "Interval" in friendly forms stores the interval and its unit together, in the largest unit
+// that counts it exactly; a bare number counts in the stored unit.
+TEST_F(Ctl, IntervalsInFriendlyForms) {
+  const struct {
+    const char* given;
+    DWORD interval;
+    DWORD unit;
+  } cases[] = {
+      {"90s", 90, 0}, {"120s", 2, 1}, {"5m", 5, 1}, {"90m", 90, 1}, {"2h", 2, 2}, {"0s", 0, 0}, {"24h", 24, 2},
+      {"7", 7, 2},  // hours, as the last form left the unit
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.given);
+    ASSERT_EQ(RunInProcess({"set", "Interval", c.given}).status, 0);
+    EXPECT_EQ(CSettings::ReadSettingDword("Interval", 99), c.interval);
+    EXPECT_EQ(CSettings::ReadSettingDword("Time", 99), c.unit);
+  }
 }
 
 }  // namespace

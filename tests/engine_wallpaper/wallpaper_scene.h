@@ -53,7 +53,6 @@ class WallpaperScene : public ::testing::Test {
     SetTimeScale(kTimeScale);
     InitializeCriticalSection(&wallpaperLock_);
     InitializeCriticalSection(&displayLock_);
-    CWallpaper::SetDisplayLock(&displayLock_);
     static int folderCount = 0;
     const char* home = ::getenv("VELLORA_TEST_HOME");
     folder_ = std::filesystem::path(home ? home : "/tmp") /
@@ -71,7 +70,6 @@ class WallpaperScene : public ::testing::Test {
     device_.reset();
     platform::ddraw::ResetDisplayEmulation();
     platform::desktop::ResetDesktopState();
-    CWallpaper::SetDisplayLock(nullptr);
     DeleteCriticalSection(&displayLock_);
     DeleteCriticalSection(&wallpaperLock_);
     SetTimeScale(previousScale_);
@@ -101,6 +99,7 @@ class WallpaperScene : public ::testing::Test {
   CWallpaper& MakeWallpaper() {
     wallpaper_ = std::make_unique<CWallpaper>(&placement_, &visible_, nullptr, 6, 128, device_.get(), settings_,
                                               &wallpaperLock_);
+    wallpaper_->SetDisplayLock(&displayLock_);
     wallpaper_->ScanFolder(folder_.c_str());
     return *wallpaper_;
   }
