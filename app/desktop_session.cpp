@@ -1,9 +1,8 @@
 #include "app/desktop_session.h"
 
-#include <mutex>
-
 #include "app/desktop_windows.h"
 #include "app/messages.h"
+#include "app/show_report.h"
 #include "platform/desktop/process_desktop.h"
 #include "platform/shell/shell.h"
 #include "platform/user/message_socket.h"
@@ -22,41 +21,31 @@ std::string DesktopStatusLine() {
   return line;
 }
 
-// `lock` guards `path`.
-struct CurrentPictureRecord {
-  std::mutex lock;
-  std::string path;
-};
-
-CurrentPictureRecord& Record() {
-  static CurrentPictureRecord* record = new CurrentPictureRecord();
-  return *record;
+std::optional<std::string> Call(const std::function<std::optional<std::string>()>& answerer) {
+  return answerer ? answerer() : std::nullopt;
 }
 
 }  // namespace
 
-void PublishCurrentPicture(const std::string& path) {
-  std::lock_guard guard(Record().lock);
-  Record().path = path;
-}
-
-std::string CurrentPicture() {
-  std::lock_guard guard(Record().lock);
-  return Record().path;
-}
-
-CDesktopSession::CDesktopSession(std::function<std::string()> currentPicture, NotchAnswerer notch,
-                                 std::function<std::string()> notShown) {
+CDesktopSession::CDesktopSession(Answerers answerers) {
   platform::shell::StartShell();
   // Other processes may post the seven "Quorrel_" messages and no other.
   using namespace quorrel_names;
   listening_ = platform::user::StartMessageListener(
       {{kMenu, kResize, kFocus, kMouse, kWheel, kDesktroy, kTest},
-       [currentPicture = std::move(currentPicture), notch = std::move(notch),
-        notShown = std::move(notShown)](const std::string& topic) -> std::optional<std::string> {
-         if (topic == "picture" && currentPicture) return currentPicture();
-         if ((topic == "notch-next" || topic == "notch-previous") && notch) return notch(topic == "notch-next");
-         if (topic == "not-shown" && notShown) return notShown();
+       [answerers = std::move(answerers)](const std::string& topic,
+                                          const std::string& argument) -> std::optional<std::string> {
+         if (topic == "status" && answerers.status) return answerers.status();
+         if (topic == "picture") {
+           const std::optional<ShownPicture> shown = TheShowReport().Now().shown;
+           return shown ? shown->path : std::string();
+         }
+         if ((topic == "notch-next" || topic == "notch-previous") && answerers.notch) {
+           return answerers.notch(topic == "notch-next");
+         }
+         if (topic == "settings") return Call(answerers.settings);
+         if (topic == "apply" && answerers.apply) return answerers.apply(argument);
+         if (topic == "resume") return Call(answerers.resume);
          if (topic == "desktop") return platform::desktop::ProcessDesktop().Name();
          if (topic == "desktop-status") return DesktopStatusLine();
          return std::nullopt;
@@ -64,6 +53,7 @@ CDesktopSession::CDesktopSession(std::function<std::string()> currentPicture, No
 }
 
 CDesktopSession::~CDesktopSession() {
+  TheShowReport().Stopped();
   platform::user::StopMessageListener();
   EndHtmlDesktopFinders();
   platform::shell::StopShell();

@@ -1,26 +1,29 @@
 // What the show needs of the desktop from its start to its end: the shell (desktop windows,
 // tray) and the listener that takes other processes' messages and answers their questions
-// about the show ("picture": the path of the picture on screen; "desktop": the desktop it runs on;
-// "desktop-status": that desktop's status lines, separated by tabs; "notch-next" and
-// "notch-previous": one wheel notch down or up, answered with what it did, see app/notch_requests.h;
-// "not-shown": which picture files the last scan passed over).
+// about the show. Topics: "status" (the show's state as named fields, app/show_status.h);
+// "picture" (the path of the picture on screen, empty before one has been shown); "desktop"
+// (the desktop it runs on); "desktop-status" (that desktop's status lines, separated by tabs);
+// and, done on the main thread: "notch-next" and "notch-previous" (one wheel notch, answered
+// with what it did, see app/notch_requests.h), "settings" (the settings the show runs with),
+// "apply" (settings stored and applied as the options sheet's Apply does) and "resume" (the
+// desktop taken back from another program's wallpaper). Watchers hear "stopped" when it ends.
 #pragma once
 
 #include <functional>
 #include <optional>
 #include <string>
 
-// The path of the picture on screen, as other processes are told it (empty: none yet).
-void PublishCurrentPicture(const std::string& path);
-std::string CurrentPicture();
-
 class CDesktopSession {
  public:
-  // `currentPicture` answers the question "picture", `notch` the notches ("next": down),
-  // `notShown` the question "not-shown", all on the listener's thread; a null `notch` answers none.
-  using NotchAnswerer = std::function<std::optional<std::string>(bool next)>;
-  explicit CDesktopSession(std::function<std::string()> currentPicture = CurrentPicture, NotchAnswerer notch = {},
-                           std::function<std::string()> notShown = {});
+  // Each answers its topic on the listener's thread; a null one leaves its topic unknown.
+  struct Answerers {
+    std::function<std::string()> status;
+    std::function<std::optional<std::string>(bool next)> notch;
+    std::function<std::optional<std::string>()> settings;
+    std::function<std::optional<std::string>(const std::string& fields)> apply;
+    std::function<std::optional<std::string>()> resume;
+  };
+  explicit CDesktopSession(Answerers answerers = {});
   ~CDesktopSession();
   CDesktopSession(const CDesktopSession&) = delete;
   CDesktopSession& operator=(const CDesktopSession&) = delete;

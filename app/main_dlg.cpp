@@ -1,5 +1,4 @@
 #include "app/main_dlg.h"
-#include "app/notch_requests.h"
 #include "app/main_dlg_desktop.h"
 
 #include "app/engine_workers.h"
@@ -33,7 +32,7 @@ const platform::user::MessageMap<CMainDlg> CMainDlg::kMessageMap = {
     MapMessage(WM_QUERYDRAGICON, &CMainDlg::OnQueryDragIcon),
     MapMessage(WM_TRAY_NOTIFY, &CMainDlg::OnTrayNotify),
     MapMessage(WM_CLOSE_REQUEST, &CMainDlg::OnCloseRequest),
-    MapMessage(WM_NOTCH_REQUEST, &CMainDlg::OnNotchRequest),
+    MapMessage(WM_MAIN_THREAD_CALL, &CMainDlg::OnMainThreadCall),
     MapMessage(WM_TIMER, &CMainDlg::OnTimer),
     MapCommand(kCommandOptions, &CMainDlg::OnOptions),
     MapCommand(kCommandHelp, &CMainDlg::OnHelp),

@@ -126,8 +126,10 @@ class CMainDlg : public platform::user::Dialog, public COptionsHost {
   LRESULT OnFocusMessage(WPARAM deactivated, LPARAM);
   LRESULT OnMouseMessage(WPARAM keys, LPARAM position);
   LRESULT OnWheelMessage(WPARAM wheel, LPARAM position);
-  // A notch another process asked for (app/notch_requests.h): done as the wheel's, its effect told.
-  LRESULT OnNotchRequest(WPARAM wheel, LPARAM request);
+  // Work another thread asked the main thread to do (app/main_thread_calls.h).
+  LRESULT OnMainThreadCall(WPARAM, LPARAM call);
+  // The show's state for the command tool's "status" (app/show_status.h), on any thread.
+  std::string StatusFields() const;
   LRESULT OnResizeMessage(WPARAM, LPARAM);
   LRESULT OnDesktroyMessage(WPARAM which, LPARAM);
   LRESULT OnTestMessage(WPARAM, LPARAM);

@@ -14,6 +14,8 @@
 #include "app/main_dlg.h"
 #include "settings/settings.h"
 #include "app/shell_events.h"
+#include "app/show_report.h"
+#include "app/show_status.h"
 #include "app/tray_commands.h"
 #include "app/tray_icon.h"
 #include "app/wallpaper_watcher.h"
@@ -67,7 +69,15 @@ void CMainDlg::StartHookTimers() {
 void CMainDlg::StartWallpaperWatcher() {
   Desktop& desktop = DesktopHandlers();
   desktop.watcher = std::make_unique<CWallpaperWatcher>(
-      settings_, CWallpaperWatcher::Actions{[this] { StopEngine(); }, [this] { RestartEngine(); },
+      settings_, CWallpaperWatcher::Actions{[this] {
+                                              StopEngine();
+                                              TheShowReport().NothingShown();
+                                              TheShowReport().SetPaused(true);
+                                            },
+                                            [this] {
+                                              TheShowReport().SetPaused(false);
+                                              RestartEngine();
+                                            },
                                             [this] { return AskDisableQuestion(settings_); }});
   desktop.watcher->Start();
 }
@@ -129,7 +139,10 @@ LRESULT CMainDlg::OnCloseRequest(WPARAM, LPARAM) {
 }
 
 LRESULT CMainDlg::OnMenuMessage(WPARAM command, LPARAM) {
-  if (desktop_) desktop_->input.OnMenu(command);
+  if (!desktop_) return 0;
+  const bool wasLocked = settings_.locked;
+  desktop_->input.OnMenu(command);
+  if (settings_.locked != wasLocked) TheShowReport().SetLocked(settings_.locked);
   return 0;
 }
 
@@ -148,9 +161,15 @@ LRESULT CMainDlg::OnWheelMessage(WPARAM wheel, LPARAM position) {
   return 0;
 }
 
-LRESULT CMainDlg::OnNotchRequest(WPARAM wheel, LPARAM request) {
-  if (desktop_) desktop_->notches.Answer(request, desktop_->input.OnWheel(wheel, 0));
+LRESULT CMainDlg::OnMainThreadCall(WPARAM, LPARAM call) {
+  if (desktop_) desktop_->calls.Run(call);
   return 0;
+}
+
+std::string CMainDlg::StatusFields() const {
+  const std::shared_ptr<CWallpaper> wallpaper = engine_->Wallpaper();
+  return platform::user::EncodeFields(ShowStatusFields(
+      {state_.load(), settings_.locked, wallpaper.get(), settings_.interval, settings_.intervalUnit, TheShowReport().Now()}));
 }
 
 LRESULT CMainDlg::OnResizeMessage(WPARAM, LPARAM) {

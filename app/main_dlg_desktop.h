@@ -9,7 +9,10 @@
 #include "app/desktop_port.h"
 #include "app/desktop_session.h"
 #include "app/hook_watchdog.h"
+#include "app/command_settings.h"
+#include "app/main_thread_calls.h"
 #include "app/notch_requests.h"
+#include "app/show_report.h"
 #include "app/main_dlg.h"
 #include "app/options_sheet_run.h"
 #include "app/tray_commands.h"
@@ -52,7 +55,10 @@ class CMainDlg::DesktopPort : public CDesktopPort {
     switch (event) {
       case EngineEvent::Change: e_.changeEvent.Set(); break;
       case EngineEvent::Move: e_.moveEvent.Set(); break;
-      case EngineEvent::IntervalCancel: e_.intervalCancelEvent.Set(); break;
+      case EngineEvent::IntervalCancel:
+        e_.intervalCancelEvent.Set();
+        TheShowReport().IntervalEnded();
+        break;
       case EngineEvent::Pan: e_.panEvent.Set(); break;
       case EngineEvent::Idle: e_.idleEvent.Set(); break;
     }
@@ -73,7 +79,10 @@ class CMainDlg::DesktopPort : public CDesktopPort {
   }
   void PauseBeforeInterval() override { w_.PauseBeforeInterval(); }
   void StartIntervalThread() override { w_.StartIntervalThread(); }
-  void CountShownPicture() override { ++w_.picturesShown_; }
+  void CountShownPicture() override {
+    ++w_.picturesShown_;
+    TheShowReport().PictureShown(e_.Wallpaper().get());
+  }
   void KeepSnapshot() override { w_.KeepSnapshot(); }
   void RedrawPicture() override { w_.RedrawPicture(); }
   DWORD SuspendAutoMove() override {
@@ -121,19 +130,27 @@ class CMainDlg::DesktopPort : public CDesktopPort {
 // Everything of the desktop the main window holds, made at its start.
 struct CMainDlg::Desktop {
   explicit Desktop(CMainDlg& window)
-      : session(
-            [&window] {
-              std::shared_ptr<CWallpaper> wallpaper = window.engine_->Wallpaper();
-              return wallpaper ? wallpaper->CurrentPicturePath().value_or("") : std::string();
-            },
+      : session(CDesktopSession::Answerers{
+            [&window] { return window.StatusFields(); },
             [this, &window](bool next) -> std::optional<std::string> {
-              const std::optional<NotchEffect> effect = notches.Ask(window.Handle(), next ? kNotchDown : kNotchUp);
-              return std::string(effect ? NotchEffectWord(*effect) : kNotchUnanswered);
+              const WPARAM wheel = next ? kNotchDown : kNotchUp;
+              return calls.Ask(window.Handle(), [this, wheel] { return NotchEffectWord(input.OnWheel(wheel, 0)); })
+                  .value_or(kNotchUnanswered);
             },
-            [&window] {
-              std::shared_ptr<CWallpaper> wallpaper = window.engine_->Wallpaper();
-              return wallpaper ? wallpaper->NotShown() : std::string();
-            }),
+            [this, &window] {
+              return calls.Ask(window.Handle(), [&window] {
+                return RunningSettingsFields(window.settings_, window.engine_->Wallpaper().get());
+              });
+            },
+            [this, &window](const std::string& fields) {
+              return calls.Ask(window.Handle(),
+                               [&window, fields] { return ApplyCommandSettings(window.settings_, window, fields); });
+            },
+            [this, &window] {
+              return calls.Ask(window.Handle(), [this] {
+                return std::string(watcher && watcher->RequestResume() ? "resuming" : "not paused");
+              });
+            }}),
         port(window),
         input(port, window.settings_, [&window] { window.OnOptions(); }),
         colour(port),
@@ -143,8 +160,8 @@ struct CMainDlg::Desktop {
     commands.SetSheetFactory(
         [&window](HWND) { return std::make_unique<COptionsSheetRunner>(window.settings_, window); });
   }
-  // Wheel notches for the command tool; outlives the session's listener, which asks it.
-  CNotchRequests notches;
+  // What the command tool asks of the main thread; outlives the session's listener, which asks it.
+  CMainThreadCalls calls;
   CDesktopSession session;
   DesktopPort port;
   CDesktopInput input;

@@ -48,6 +48,9 @@ void CMainDlg::RestartInterval() {
 
 void CMainDlg::PauseBeforeInterval() { Sleep(kIntervalRestartPause); }
 
-void CMainDlg::StartIntervalThread() { engine_->StartThread(IntervalThread, THREAD_PRIORITY_NORMAL, false); }
+void CMainDlg::StartIntervalThread() {
+  TheShowReport().IntervalStarted(IntervalMilliseconds(settings_.interval, settings_.intervalUnit));
+  engine_->StartThread(IntervalThread, THREAD_PRIORITY_NORMAL, false);
+}
 
 void CMainDlg::KeepSnapshot() { platform::desktop::ProcessDesktop().KeepScreenSnapshot(); }

@@ -117,16 +117,25 @@ void CWallpaperWatcher::Quit() {
   TheOpenQuestion().RequestClose();
 }
 
+bool CWallpaperWatcher::RequestResume() {
+  if (!disabled_) return false;
+  resumeRequested_ = true;
+  SetEvent(wake_);
+  return true;
+}
+
 void CWallpaperWatcher::Run() {
   // No Active Desktop object can be made on this desktop: the watcher watches the registry value.
   while (!quitting_) {
     WaitForSingleObject(wake_, kLookIntervalMs);
     if (quitting_) break;
+    ResetEvent(wake_);  // a resume woke it; Quit sets it again after `quitting_`
     Look();
   }
 }
 
 void CWallpaperWatcher::Look() {
+  if (resumeRequested_.exchange(false) && disabled_) ClearOtherWallpaper();
   if (!HasOtherWallpaper()) {
     if (disabled_.exchange(false) && actions_.restartEngine) actions_.restartEngine();
     return;

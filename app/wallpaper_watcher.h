@@ -37,6 +37,10 @@ class CWallpaperWatcher {
   // `quitting`: the watcher ends at its next look (an open question is closed first).
   void Quit();
   bool Disabled() const { return disabled_.load(); }
+  // While the show is stopped for another wallpaper: the desktop is taken back at the next
+  // look, at once, as the answer "No" would have (the other wallpaper goes, the show starts
+  // again). False, and nothing asked, when the show is not stopped for one. Any thread.
+  bool RequestResume();
   // One look, as the thread makes every 2 seconds.
   void Look();
 
@@ -47,7 +51,8 @@ class CWallpaperWatcher {
   Actions actions_;
   std::atomic<bool> quitting_{false};
   std::atomic<bool> disabled_{false};  // the show was stopped because another wallpaper is set
-  HANDLE wake_;                        // set by Quit: the wait between looks ends at once
+  std::atomic<bool> resumeRequested_{false};
+  HANDLE wake_;                        // set by Quit and RequestResume: the wait between looks ends at once
   std::thread thread_;
 };
 

@@ -9,6 +9,9 @@
 #include "app/notch_requests.h"
 #include "ctl/effect_names.h"
 #include "ctl/setting_values.h"
+#include "ctl/status_view.h"
+#include "app/command_settings.h"
+#include "platform/user/message_fields.h"
 #include "settings/settings.h"
 #include "platform/kernel/kernel.h"
 #include "platform/process/desktop_choice.h"
@@ -30,15 +33,16 @@ constexpr auto kStateWait = std::chrono::seconds(2);
 // An option state the running show publishes as a named mutex, as `status` words it.
 struct PublishedFlag {
   const char* label;
+  const char* jsonName;  // its name in `status --json`, true when on
   const char* mutex;
   const char* onText;
   const char* offText;
 };
-constexpr PublishedFlag kFit{"fit", settings_names::kFitMutex, "full size", "fit to screen"};
-constexpr PublishedFlag kAutoMove{"auto move", settings_names::kAutoMoveMutex, "on", "off"};
-constexpr PublishedFlag kTransitions{"transitions", settings_names::kTransitionsMutex, "on", "off"};
-constexpr PublishedFlag kAlwaysActive{"always active", settings_names::kAlwaysActiveMutex, "on", "off"};
-constexpr PublishedFlag kLocked{"locked", settings_names::kLockMutex, "on", "off"};
+constexpr PublishedFlag kFit{"fit", "full_size", settings_names::kFitMutex, "full size", "fit to screen"};
+constexpr PublishedFlag kAutoMove{"auto move", "auto_move", settings_names::kAutoMoveMutex, "on", "off"};
+constexpr PublishedFlag kTransitions{"transitions", "transitions", settings_names::kTransitionsMutex, "on", "off"};
+constexpr PublishedFlag kAlwaysActive{"always active", "always_active", settings_names::kAlwaysActiveMutex, "on", "off"};
+constexpr PublishedFlag kLocked{"locked", "locked", settings_names::kLockMutex, "on", "off"};
 constexpr const PublishedFlag* kStatusFlags[] = {&kFit, &kAutoMove, &kTransitions, &kAlwaysActive, &kLocked};
 
 // What a command does to its flag: flips it, or sets it on or off.
@@ -79,9 +83,12 @@ void PrintHelp(std::ostream& out) {
   }
   out << "  next             the next picture (one wheel notch down)\n"
          "  previous         the previous picture (one wheel notch up)\n"
-         "  status           whether a show runs, its options, the current picture and its desktop\n\n"
-         "Settings (changing them only while no show runs):\n"
-         "  get NAME         print one setting\n"
+         "  resume           take the desktop back from another program's wallpaper\n"
+         "  status [--json]  whether a show runs, its state, options, folder, picture and desktop\n"
+         "  watch [--json]   one line per event (picture shown, locked, unlocked, paused, resumed,\n"
+         "                   stopped) until the show ends\n\n"
+         "Settings (a running show takes a change as its options' Apply does):\n"
+         "  get NAME         print one setting (from the running show, else as stored)\n"
          "  set NAME VALUE   store one setting\n"
          "  list             print every setting\n"
          "  effects          the transition effects by number and name\n\n"
@@ -150,35 +157,45 @@ int MenuCommand(const MenuCommandName& command, std::ostream& out, std::ostream&
   return kDone;
 }
 
-int Status(std::ostream& out, std::ostream& error) {
+// The desktop's own lines (what the screen is, how frames travel, what hides them); their
+// separator on the wire is a tab.
+std::vector<std::string> DesktopLines() {
+  std::vector<std::string> lines;
+  std::string reason;
+  const std::optional<std::string> text = platform::user::QueryListener("desktop-status", &reason);
+  for (std::size_t start = 0; text && start < text->size();) {
+    std::size_t end = text->find('\t', start);
+    if (end == std::string::npos) end = text->size();
+    if (end > start) lines.push_back(text->substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+int Status(bool json, std::ostream& out, std::ostream& error) {
   if (!ShowRunning()) {
-    out << "running: no\n";
+    out << (json ? "{\"running\":false}\n" : "running: no\n");
     error << "vellora-ctl: no show is running\n";
     return kStatusNotRunning;
   }
-  out << "running: yes\n";
-  for (const PublishedFlag* flag : kStatusFlags) out << FlagLine(*flag, FlagOn(*flag));
+  ShowStatusView status;
+  for (const PublishedFlag* flag : kStatusFlags) {
+    const bool on = FlagOn(*flag);
+    status.flags.push_back({flag->label, flag->jsonName, on ? flag->onText : flag->offText, on});
+  }
   std::string reason;
-  std::optional<std::string> picture = platform::user::QueryListener("picture", &reason);
-  out << "picture: " << (picture ? *picture : "(unknown: " + reason + ")") << "\n";
-  // Picture files the list passed over; no line when there are none.
-  if (std::optional<std::string> notShown = platform::user::QueryListener("not-shown", &reason)) {
-    if (!notShown->empty()) out << "not shown: " << *notShown << "\n";
+  if (const std::optional<std::string> answer = platform::user::QueryListener("status", &reason)) {
+    status.fields = platform::user::DecodeFields(*answer).value_or(platform::user::MessageFields{});
+  } else {
+    error << "vellora-ctl: the show did not answer the status question (" << reason << ")\n";
   }
   // A show from before the question existed does not answer it: the line is left out.
-  if (std::optional<std::string> desktop = platform::user::QueryListener("desktop", &reason)) {
-    out << "desktop: " << *desktop << "\n";
-  }
-  // The desktop's own lines (what the screen is, how frames travel, what hides them), indented
-  // under it; their separator on the wire is a tab.
-  if (std::optional<std::string> lines = platform::user::QueryListener("desktop-status", &reason)) {
-    std::size_t start = 0;
-    while (start < lines->size()) {
-      std::size_t end = lines->find('\t', start);
-      if (end == std::string::npos) end = lines->size();
-      if (end > start) out << "  " << lines->substr(start, end - start) << "\n";
-      start = end + 1;
-    }
+  status.desktop = platform::user::QueryListener("desktop", &reason);
+  status.desktopLines = DesktopLines();
+  if (json) {
+    PrintStatusJson(status, out);
+  } else {
+    PrintStatusText(status, out);
   }
   return kDone;
 }
@@ -201,8 +218,29 @@ std::optional<std::vector<BYTE>> ReadValue(const std::string& name, DWORD* type)
   return data;
 }
 
-// The stored value as `get` and `list` print it; empty when it is not stored.
-std::optional<std::string> StoredText(const std::string& name) {
+// The settings the running show runs with, as the registry would hold them; none when no show
+// runs (or it does not tell them).
+std::optional<platform::user::MessageFields> RunningSettings(std::ostream& error) {
+  if (!ShowRunning()) return std::nullopt;
+  std::string reason;
+  const std::optional<std::string> answer = platform::user::QueryListener("settings", &reason);
+  std::optional<platform::user::MessageFields> fields = answer ? platform::user::DecodeFields(*answer) : std::nullopt;
+  if (!fields) error << "vellora-ctl: the running show did not tell its settings (" << reason << "); the stored ones follow\n";
+  return fields;
+}
+
+// A setting as `get` and `list` print it: from the running show when one tells it, else as
+// stored; empty when neither has it.
+std::optional<std::string> SettingText(const std::string& name, const std::optional<platform::user::MessageFields>& running) {
+  if (running) {
+    const std::optional<std::string> encoded = platform::user::FieldValue(*running, name);
+    const std::optional<TypedValue> value = encoded ? DecodeTypedValue(*encoded) : std::nullopt;
+    if (!value) return std::nullopt;
+    const std::optional<std::string> count = platform::user::FieldValue(*running, settings_names::kTransitionCount);
+    const std::optional<TypedValue> countValue = count ? DecodeTypedValue(*count) : std::nullopt;
+    const DWORD transitions = countValue && countValue->data.size() == 4 ? countValue->data[0] : 0;
+    return FormatSetting(name, value->data, value->type, transitions);
+  }
   DWORD type = 0;
   std::optional<std::vector<BYTE>> bytes = ReadValue(name, &type);
   if (!bytes) return std::nullopt;
@@ -215,7 +253,7 @@ int Get(const std::string& name, std::ostream& out, std::ostream& error) {
     error << "vellora-ctl: unknown setting \"" << name << "\" (see vellora-ctl --help)\n";
     return kWrongArgument;
   }
-  std::optional<std::string> text = StoredText(name);
+  std::optional<std::string> text = SettingText(name, RunningSettings(error));
   if (!text) {
     out << "\n";
     error << "vellora-ctl: \"" << name << "\" is not stored (the program uses its default)\n";
@@ -237,6 +275,23 @@ bool Store(const SettingWrite& write) {
   return stored;
 }
 
+// The running show stores the values and applies them as its options sheet's Apply does.
+int ApplyToRunningShow(const std::vector<SettingWrite>& writes, std::ostream& error) {
+  platform::user::MessageFields fields;
+  for (const SettingWrite& write : writes) fields.emplace_back(write.name, EncodeTypedValue({write.type, write.data}));
+  std::string reason;
+  const std::optional<std::string> answer =
+      platform::user::QueryListener("apply", platform::user::EncodeFields(fields), &reason);
+  if (answer && *answer == "applied") return kDone;
+  if (answer && answer->rfind("refused ", 0) == 0) {
+    error << "vellora-ctl: the running show refused " << answer->substr(8) << "; nothing was stored\n";
+    return kWrongArgument;
+  }
+  error << "vellora-ctl: the running show did not take the setting (" << (answer ? *answer : reason)
+        << "); quit it and set again, or use its options\n";
+  return kNoShow;
+}
+
 int Set(const std::string& name, const std::string& text, std::ostream& error) {
   std::string reason;
   const std::optional<std::vector<SettingWrite>> writes =
@@ -246,10 +301,7 @@ int Set(const std::string& name, const std::string& text, std::ostream& error) {
     error << "vellora-ctl: " << reason << "\n";
     return kWrongArgument;
   }
-  if (ShowRunning()) {
-    error << "vellora-ctl: a show is running and would not see the change; quit it first or use its options\n";
-    return kWrongArgument;
-  }
+  if (ShowRunning()) return ApplyToRunningShow(*writes, error);
   for (const SettingWrite& write : *writes) {
     if (!Store(write)) {
       error << "vellora-ctl: \"" << write.name << "\" could not be stored\n";
@@ -259,8 +311,54 @@ int Set(const std::string& name, const std::string& text, std::ostream& error) {
   return kDone;
 }
 
-int List(std::ostream& out) {
-  for (const std::string& name : SettingNames()) out << name << " = " << StoredText(name).value_or("(default)") << "\n";
+int List(std::ostream& out, std::ostream& error) {
+  const std::optional<platform::user::MessageFields> running = RunningSettings(error);
+  for (const std::string& name : SettingNames()) {
+    out << name << " = " << SettingText(name, running).value_or("(default)") << "\n";
+  }
+  return kDone;
+}
+
+// Takes the desktop back from another program's wallpaper, as the answer "No" would have.
+int Resume(std::ostream& out, std::ostream& error) {
+  std::string reason;
+  const std::optional<std::string> answer = platform::user::QueryListener("resume", &reason);
+  if (!answer) {
+    error << "vellora-ctl: " << reason << "\n";
+    return kNoShow;
+  }
+  out << (*answer == "resuming" ? "resuming: the other wallpaper goes and the show starts again\n"
+                                : "vellora-ctl: the show is not paused for another wallpaper\n");
+  return kDone;
+}
+
+// One line (or JSON object) per event until the show ends; the picture on screen first.
+int Watch(bool json, std::ostream& out, std::ostream& error) {
+  std::string lastEvent;
+  auto print = [&](const std::string& line) {
+    if (line == lastEvent) return;  // the picture told first may come again as its event
+    lastEvent = line;
+    if (const std::optional<platform::user::MessageFields> event = platform::user::DecodeFields(line)) {
+      PrintEvent(*event, json, out);
+    }
+  };
+  auto tellPictureOnScreen = [&] {
+    std::string reason;
+    const std::optional<std::string> status = platform::user::QueryListener("status", &reason);
+    const std::optional<platform::user::MessageFields> fields = status ? platform::user::DecodeFields(*status) : std::nullopt;
+    if (!fields || !platform::user::FieldValue(*fields, "picture")) return;
+    platform::user::MessageFields shown{{"event", "shown"}};
+    for (const char* name : {"picture", "effect", "place", "pictures"}) {
+      shown.emplace_back(name, platform::user::FieldValue(*fields, name).value_or(""));
+    }
+    print(platform::user::EncodeFields(shown));
+  };
+  std::string reason;
+  if (!platform::user::WatchListener(print, tellPictureOnScreen, &reason)) {
+    error << "vellora-ctl: " << reason << "\n";
+    return kNoShow;
+  }
+  if (lastEvent != "event=stopped") print("event=stopped");  // the show went without a word
   return kDone;
 }
 
@@ -289,8 +387,13 @@ int RunCtl(const std::vector<std::string>& arguments, std::ostream& out, std::os
     if (extra != 0) return WrongUse("\"" + command + "\" takes no argument", error);
     return Notch(command == "next", out, error);
   }
-  if (command == "status") return extra == 0 ? Status(out, error) : WrongUse("\"status\" takes no argument", error);
-  if (command == "list") return extra == 0 ? List(out) : WrongUse("\"list\" takes no argument", error);
+  if (command == "status" || command == "watch") {
+    const bool json = extra == 1 && arguments[1] == "--json";
+    if (extra > 1 || (extra == 1 && !json)) return WrongUse("\"" + command + "\" takes only --json", error);
+    return command == "status" ? Status(json, out, error) : Watch(json, out, error);
+  }
+  if (command == "resume") return extra == 0 ? Resume(out, error) : WrongUse("\"resume\" takes no argument", error);
+  if (command == "list") return extra == 0 ? List(out, error) : WrongUse("\"list\" takes no argument", error);
   if (command == "effects") {
     if (extra != 0) return WrongUse("\"effects\" takes no argument", error);
     PrintEffects(out);

@@ -33,7 +33,7 @@ constexpr SettingRule kRules[] = {
     {kFolder, Kind::Folder, 0, "an existing folder of at most 259 bytes, or \"\" for the built-in pictures"},
     {kInterval, Kind::Interval, 0, "a number of units of \"Time\", or 90s, 5m, 2h; at most 24 hours"},
     {kIntervalUnit, Kind::Number, 2, "0 seconds, 1 minutes or 2 hours"},
-    {kPosition, Kind::Number, 3, "0 Auto, 1 Center, 2 Tile or 3 Stretch"},
+    {kPosition, Kind::Number, 4, "0 Auto, 1 Center, 2 Tile, 3 Stretch or 4 Fill"},
     {kOrder, Kind::Number, 1, "0 By Name or 1 Random"},
     {kFit, Kind::Number, 1, "0 Full Size or 1 Fit Image"},
     {kOptions, Kind::Number, 15, "a sum of 1 run at log-on, 2 auto move, 4 transitions, 8 always active"},

@@ -2,6 +2,7 @@
 // picture surface in the overlay's pixel format.
 #include <string>
 
+#include "settings/more_formats.h"
 #include "settings/settings.h"
 #include "display/overlay_surface.h"
 #include "display/picture_surface.h"
@@ -42,6 +43,8 @@ bool CWallpaper::DecodeCurrentPicture(CxImage& image, bool& fromList) {
   const std::optional<std::string> path = CurrentPicturePath();
   fromList = path.has_value();
   if (!fromList) return DecodeBuiltinPicture(NextBuiltinPicture(), image);
+  // With today's formats on, photographs stand as their files say before they are sized.
+  image.SetUpright(MoreFormatsOn());
   if (image.Load(path->c_str()) && image.IsValid()) {
     StorePictureIndex();
     return true;

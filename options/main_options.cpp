@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "settings/settings.h"
-#include "settings/more_formats.h"
+#include "options/apply_choices.h"
 #include "platform/user/controls.h"
 #include "platform/user/resources.h"
 #include "res/resource_ids.h"
@@ -16,12 +16,6 @@ using platform::user::MapCommand;
 namespace {
 
 CMainOptions* g_openSheet = nullptr;  // main thread only
-
-constexpr const char* kMenuMessageName = "Quorrel_Menu";
-// "Quorrel_Menu" commands of the sheet.
-constexpr WPARAM kToggleAutoMove = 1;
-constexpr WPARAM kFitImage = 3;
-constexpr WPARAM kFullSize = 4;
 
 }  // namespace
 
@@ -69,16 +63,6 @@ void CMainOptions::OnOkButton() {
 
 void CMainOptions::OnCancelButton() { EndDialog(IDCANCEL); }
 
-void CMainOptions::PostMenuCommand(WPARAM code) const {
-  ::PostMessage(host_.MainWindow(), RegisterWindowMessage(kMenuMessageName), code, 0);
-}
-
-void CMainOptions::ApplyAlwaysActive(bool on) {
-  CSettings::PublishFlag(settings_names::kAlwaysActiveMutex, settings_.alwaysActiveMutex, on);
-  if (on && !host_.AutoMoveRunning()) host_.ResumeAutoMoveOnce();
-  settings_.alwaysActive = on;
-}
-
 bool CMainOptions::ReadPages() {
   for (int index = 0; index < tabs_.Count(); ++index) {
     platform::user::Dialog* page = tabs_.Page(index);
@@ -93,44 +77,11 @@ bool CMainOptions::ReadPages() {
 
 bool CMainOptions::Apply() {
   if (!ReadPages()) return false;
-  const std::vector<bool> ticked = transitionPage_.TickedStates();
-  std::array<bool, kTransitionListWords> states{};
-  const std::size_t count = std::min(ticked.size(), states.size());
-  std::copy_n(ticked.begin(), count, states.begin());
-  settings_.SaveTransitionList(std::span<const bool>(states.data(), count));
-  if (transitionPage_.TransitionTime() != settings_.transitionTime) {
-    settings_.transitionTime = transitionPage_.TransitionTime();
-    CSettings::WriteSettingDword(settings_names::kTransitionTime, settings_.transitionTime);
-  }
-  const COptions::Choices page = generalPage_.Read();
-  settings_.interval = page.interval;
-  if ((page.autoMove != 0) != settings_.autoMove) PostMenuCommand(kToggleAutoMove);
-  if ((page.alwaysActive != 0) != settings_.alwaysActive) ApplyAlwaysActive(page.alwaysActive != 0);
-  if ((page.runAtStartup != 0) != settings_.runAtStartup) settings_.SetRunAtStartup(page.runAtStartup != 0);
-  if (page.fit != settings_.fit) PostMenuCommand(page.fit == 1 ? kFitImage : kFullSize);
-  settings_.order = page.order;
-  settings_.position = page.position;
-  settings_.intervalUnit = page.intervalUnit;
-  settings_.options = (settings_.alwaysActive ? kOptionAlwaysActive : 0) | (page.autoMove ? kOptionAutoMove : 0) |
-                      (settings_.runAtStartup ? kOptionRunAtStartup : 0) |
-                      (settings_.transitionsOn ? kOptionTransitions : 0);
-  const bool moreFormatsChanged = (page.moreFormats != 0) != MoreFormatsOn();
-  if (moreFormatsChanged) StoreMoreFormats(page.moreFormats != 0);
-  if (!EqualIgnoringCase(page.folder.c_str(), settings_.folder)) {
-    const std::size_t length = std::min(page.folder.size(), sizeof settings_.folder - 1);
-    page.folder.copy(settings_.folder, length);
-    settings_.folder[length] = '\0';
-    host_.ScanFolder(settings_.folder);
-    CSettings::WriteSettingString(settings_names::kFolder, settings_.folder);
-  } else if (moreFormatsChanged) {
-    host_.ScanFolder(settings_.folder);  // the same folder, with more or fewer of its files
-  }
-  CSettings::WriteSettingDword(settings_names::kInterval, static_cast<DWORD>(settings_.interval.Get()));
-  CSettings::WriteSettingDword(settings_names::kIntervalUnit, static_cast<DWORD>(settings_.intervalUnit.Get()));
-  CSettings::WriteSettingDword(settings_names::kFit, static_cast<DWORD>(page.fit));
-  CSettings::WriteSettingDword(settings_names::kOrder, static_cast<DWORD>(settings_.order.Get()));
-  CSettings::WriteSettingDword(settings_names::kPosition, static_cast<DWORD>(settings_.position.Get()));
-  CSettings::WriteSettingDword(settings_names::kOptions, settings_.options);
+  SheetChoices choices;
+  choices.ticked = transitionPage_.TickedStates();
+  choices.transitionTime = transitionPage_.TransitionTime();
+  choices.page = generalPage_.Read();
+  ApplySheetChoices(settings_, host_, choices);
   EnableWindow(GetDlgItem(Handle(), res::kSheetApply), FALSE);
   return true;
 }

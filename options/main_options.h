@@ -39,8 +39,6 @@ class CMainOptions : public platform::user::Dialog {
   void OnCancelButton();
   void OnApplyButton() { Apply(); }
   bool ReadPages();
-  void ApplyAlwaysActive(bool on);
-  void PostMenuCommand(WPARAM code) const;
 
   CSettings& settings_;
   COptionsHost& host_;

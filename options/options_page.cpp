@@ -36,22 +36,28 @@ COptions::COptions(CSettings& settings) : Dialog(res::kGeneralPage), settings_(s
   BindMessageMap(kMessageMap);
 }
 
+COptions::Choices COptions::ChoicesOf(const CSettings& settings) {
+  Choices choices;
+  choices.folder = settings.folder;
+  choices.interval = settings.interval;
+  choices.order = settings.order;
+  choices.fit = settings.fit;
+  choices.autoMove = settings.autoMove ? 1 : 0;
+  choices.runAtStartup = settings.runAtStartup ? 1 : 0;
+  choices.alwaysActive = settings.alwaysActive ? 1 : 0;
+  choices.moreFormats = MoreFormatsOn() ? 1 : 0;
+  choices.intervalUnit = std::clamp(settings.intervalUnit.Get(), 0, 2);
+  choices.position = settings.position;
+  return choices;
+}
+
 BOOL COptions::OnInitDialog() {
   Dialog::OnInitDialog();
-  fields_.folder = settings_.folder;
   SendDlgItemMessage(Handle(), res::kIntervalSpin, UDM_SETRANGE, 0, MAKELONG(kIntervalMaximum, kIntervalMinimum));
   // The running show uses the limited interval from now on.
   settings_.interval = std::clamp(settings_.interval.Get(), kIntervalMinimum, kIntervalMaximum);
   SendDlgItemMessage(Handle(), res::kIntervalSpin, UDM_SETPOS, 0, MAKELONG(settings_.interval.Get(), 0));
-  fields_.interval = settings_.interval;
-  fields_.order = settings_.order;
-  fields_.fit = settings_.fit;
-  fields_.autoMove = settings_.autoMove ? 1 : 0;
-  fields_.runAtStartup = settings_.runAtStartup ? 1 : 0;
-  fields_.alwaysActive = settings_.alwaysActive ? 1 : 0;
-  fields_.moreFormats = MoreFormatsOn() ? 1 : 0;
-  fields_.intervalUnit = std::clamp(settings_.intervalUnit.Get(), 0, 2);
-  fields_.position = settings_.position;
+  fields_ = ChoicesOf(settings_);
   UpdateData(FALSE);
   return TRUE;
 }

@@ -30,6 +30,8 @@ class COptions : public platform::user::Dialog {
   };
 
   explicit COptions(CSettings& settings);
+  // The choices as the page shows them when it opens over `settings`.
+  static Choices ChoicesOf(const CSettings& settings);
   const Choices& Read() const { return fields_; }
 
  protected:

@@ -12,6 +12,8 @@ namespace {
 constexpr long long kRandRange = 32768;
 
 std::atomic<LONG> g_heavyTransition{0};
+// The count of RunTransition calls in the high half, the last identifier run in the low half.
+std::atomic<std::uint64_t> g_transitionsRun{0};
 // Drawing threads seeded so far; it sets apart the seeds of threads that start within the same
 // second of the clock.
 std::atomic<unsigned int> g_seededThreads{0};
@@ -64,7 +66,15 @@ bool RunTransitionEffect(CWallpaper& wallpaper, DWORD id, std::span<const Transi
 bool RunTransition(CWallpaper& wallpaper) {
   SeedThisThreadOnce();
   const DWORD id = ChooseTransition(wallpaper.settings);
+  const std::uint64_t runs = (g_transitionsRun.load(std::memory_order_relaxed) >> 32) + 1;
+  const DWORD shownId = FindTransition(id) ? id : 0;
+  g_transitionsRun.store((runs << 32) | shownId, std::memory_order_relaxed);
   return RunTransitionEffect(wallpaper, id, TransitionCatalogue());
+}
+
+TransitionsRun LastTransitionRun() {
+  const std::uint64_t run = g_transitionsRun.load(std::memory_order_relaxed);
+  return {static_cast<std::uint32_t>(run >> 32), static_cast<DWORD>(run & 0xFFFFFFFFu)};
 }
 
 LONG HeavyTransitionFlag() { return g_heavyTransition.load(std::memory_order_relaxed); }

@@ -1,6 +1,7 @@
 // The transition runner: picks one of the enabled transitions at random and runs its effect.
 #pragma once
 
+#include <cstdint>
 #include <span>
 
 #include "transitions/catalogue.h"
@@ -33,5 +34,14 @@ bool RunTransitionEffect(CWallpaper& wallpaper, DWORD id, std::span<const Transi
 constexpr bool IsHeavyTransition(DWORD id) { return id == 5 || id == 35 || id == 36; }
 // 1 while a heavy transition runs; the main window's Options command reads it.
 LONG HeavyTransitionFlag();
+
+// The effect the last RunTransition ran (0 when its identifier ran none) and how many
+// RunTransition calls there have been in the process, so that whoever saw a picture come can
+// tell whether an effect brought it.
+struct TransitionsRun {
+  std::uint32_t count = 0;
+  DWORD lastId = 0;
+};
+TransitionsRun LastTransitionRun();
 
 }  // namespace transitions

@@ -21,10 +21,12 @@ struct DisplayMode {
   friend bool operator==(const DisplayMode&, const DisplayMode&) = default;
 };
 
-// One monitor: its place on the screen.
+// One monitor: its place on the screen, and what its desktop calls it.
 struct Output {
   int id = 0;
   RECT area{};
+  std::string name;  // "" where the desktop names no outputs
+  int scale = 1;     // physical pixels per screen pixel, each way
 };
 
 // A picture of the screen: 0x00RRGGBB pixels, top row first, no padding.

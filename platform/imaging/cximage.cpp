@@ -6,9 +6,11 @@
 #include <exception>
 #include <new>
 #include <utility>
+#include <vector>
 
 #include "platform/imaging/decode_budget.h"
 #include "platform/imaging/jpeg_decoder.h"
+#include "platform/imaging/orientation.h"
 #include "platform/imaging/picture_file.h"
 #include "platform/imaging/png_decoder.h"
 #include "platform/imaging/resampler.h"
@@ -96,7 +98,7 @@ bool CxImage::Load(const char* path) {
   platform::imaging::PictureFile file;
   std::string error;
   if (!file.Open(path, error)) return FailDecode(std::move(error), budgetScope.Budget());
-  if (file.Format() == PictureFormat::Jpeg) {
+  if (file.Format() == PictureFormat::Jpeg && JpegFileOrientation(file) == platform::imaging::kUprightOrientation) {
     Destroy();
     platform::imaging::JpegInfo info;
     if (!platform::imaging::ReadJpegInfo(file, info, error)) return FailDecode(std::move(error), budgetScope.Budget());
@@ -110,6 +112,15 @@ bool CxImage::Load(const char* path) {
   PictureBytes bytes;
   if (!file.ReadWhole(bytes, error)) return FailDecode(std::move(error), budgetScope.Budget());
   return DecodeBytes(std::move(bytes));
+}
+
+int CxImage::JpegFileOrientation(const platform::imaging::PictureFile& file) const {
+  if (!upright_) return platform::imaging::kUprightOrientation;
+  // The EXIF segment comes first and is at most 64 KiB.
+  std::vector<std::uint8_t> head(70 * 1024);
+  const long long got = file.ReadAt(head.data(), head.size(), 0);
+  return got > 0 ? platform::imaging::JpegExifOrientation(head.data(), static_cast<std::size_t>(got))
+                 : platform::imaging::kUprightOrientation;
 }
 
 bool CxImage::Decode(const std::uint8_t* data, std::size_t size) {
@@ -127,7 +138,10 @@ bool CxImage::DecodeBytes(PictureBytes&& bytes) {
   Destroy();
   const PictureFormat format = platform::imaging::DetectPictureFormat(bytes.data(), bytes.size());
   std::string error;
-  if (format == PictureFormat::Jpeg || format == PictureFormat::Png) {
+  const int orientation = upright_ ? platform::imaging::OrientationLeftAfterDecoding(format, bytes.data(), bytes.size())
+                                   : platform::imaging::kUprightOrientation;
+  if ((format == PictureFormat::Jpeg || format == PictureFormat::Png) &&
+      orientation == platform::imaging::kUprightOrientation) {
     int width = 0, height = 0;
     if (!ReadLazyHeader(format, bytes, width, height, error)) return FailDecode(std::move(error), budgetScope.Budget());
     type_ = format;
@@ -152,6 +166,9 @@ bool CxImage::DecodeBytes(PictureBytes&& bytes) {
   if (image.width <= 0 || image.height <= 0 ||
       image.bgra.size() != static_cast<std::size_t>(image.width) * image.height * 4) {
     return Fail("decoder answered an inconsistent picture");
+  }
+  if (!platform::imaging::ApplyOrientation(image, orientation, error)) {
+    return FailDecode(std::move(error), budgetScope.Budget());
   }
   type_ = format;
   width_ = image.width;

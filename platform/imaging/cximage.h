@@ -40,6 +40,11 @@ class CxImage {
   // are copied where they are kept.
   bool Decode(const std::uint8_t* data, std::size_t size);
 
+  // With `upright`, the pictures loaded from then on are turned by the orientation their files
+  // store (EXIF in JPEG, TIFF and WebP files) before anything else, so phone photographs stand
+  // upright. A turned JPEG is decoded in full rather than streamed. Off by default.
+  void SetUpright(bool upright) { upright_ = upright; }
+
   bool IsValid() const { return width_ > 0; }
   DWORD GetWidth() const { return static_cast<DWORD>(width_); }
   DWORD GetHeight() const { return static_cast<DWORD>(height_); }
@@ -64,6 +69,8 @@ class CxImage {
 
  private:
   bool DecodeBytes(platform::imaging::PictureBytes&& bytes);
+  // The EXIF orientation of the open JPEG file when pictures are turned upright (1 otherwise).
+  int JpegFileOrientation(const platform::imaging::PictureFile& file) const;
   bool Fail(std::string reason);
   // Fail, and when the decode went over its budget, say so on standard error.
   bool FailDecode(std::string reason, const platform::imaging::DecodeBudget& budget);
@@ -87,4 +94,5 @@ class CxImage {
   platform::imaging::PictureFile pendingFile_;  // or a JPEG file, open, whose pixels are not decoded yet
   std::string error_;
   std::string source_;  // the file last loaded, for messages ("" for pictures from memory)
+  bool upright_ = false;
 };

@@ -48,6 +48,14 @@ bool DecodeJpeg2000(const std::uint8_t* data, std::size_t size, DecodedImage& ou
 bool DecodeWmf(const std::uint8_t* data, std::size_t size, DecodedImage& out, std::string& error);
 // The first frame of an animation.
 bool DecodeWebp(const std::uint8_t* data, std::size_t size, DecodedImage& out, std::string& error);
+// AVIF, HEIF and JPEG XL decode in a child process (child_decode.h); SVG draws there, at the
+// size of the screen (DecodeSvgAt: at most width x height, in the document's proportions).
+bool DecodeAvif(const std::uint8_t* data, std::size_t size, DecodedImage& out, std::string& error);
+bool DecodeHeif(const std::uint8_t* data, std::size_t size, DecodedImage& out, std::string& error);
+bool DecodeJxl(const std::uint8_t* data, std::size_t size, DecodedImage& out, std::string& error);
+bool DecodeSvg(const std::uint8_t* data, std::size_t size, DecodedImage& out, std::string& error);
+bool DecodeSvgAt(const std::uint8_t* data, std::size_t size, int width, int height, DecodedImage& out,
+                 std::string& error);
 // DecodeWmf's reason when the process that draws the metafile died of a fault.
 inline constexpr const char* kWmfDecoderCrashed = "the metafile decoder crashed";
 

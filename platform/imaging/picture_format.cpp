@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/imaging/iso_media.h"
+
 namespace platform::imaging {
 namespace {
 
@@ -111,6 +113,12 @@ PictureFormat DetectPictureFormat(const PictureSignature& signature) {
   if (StartsWith(data, size, kMng, sizeof kMng) || StartsWith(data, size, kJng, sizeof kJng)) return PictureFormat::Mng;
   if (StartsWith(data, size, kJbig2, sizeof kJbig2)) return PictureFormat::Jbig;
   if (LooksLikeWebp(data, size)) return PictureFormat::Webp;
+  switch (IsoMediaKind(data, size)) {
+    case IsoMedia::Avif: return PictureFormat::Avif;
+    case IsoMedia::Heif: return PictureFormat::Heif;
+    case IsoMedia::None: break;
+  }
+  if (LooksLikeJxl(data, size)) return PictureFormat::Jxl;
   if (StartsWith(data, size, "BM", 2)) return PictureFormat::Bmp;
   if (StartsWith(data, size, kIco, sizeof kIco)) return PictureFormat::Ico;
   if (LooksLikeWmf(data, size)) return PictureFormat::Wmf;
@@ -119,49 +127,57 @@ PictureFormat DetectPictureFormat(const PictureSignature& signature) {
     return PictureFormat::Tga;
   }
   if (LooksLikeWbmp(data, size, signature.size)) return PictureFormat::Wbmp;
+  // Text last: a picture format's bytes are never mistaken for it.
+  if (LooksLikeSvg(data, size)) return PictureFormat::Svg;
   return PictureFormat::Unknown;
 }
 
-DecodeFunction DecoderFor(PictureFormat format) {
-  switch (format) {
-    case PictureFormat::Bmp: return DecodeBmp;
-    case PictureFormat::Gif: return DecodeGif;
-    case PictureFormat::Jpeg: return DecodeJpeg;
-    case PictureFormat::Png: return DecodePng;
-    case PictureFormat::Ico: return DecodeIco;
-    case PictureFormat::Tiff: return DecodeTiff;
-    case PictureFormat::Tga: return DecodeTga;
-    case PictureFormat::Pcx: return DecodePcx;
-    case PictureFormat::Wbmp: return DecodeWbmp;
-    case PictureFormat::Jpeg2000: return DecodeJpeg2000;
-    case PictureFormat::Wmf: return DecodeWmf;
-    case PictureFormat::Webp: return DecodeWebp;
-    case PictureFormat::Unknown:
-    case PictureFormat::Mng:
-    case PictureFormat::Jbig: return nullptr;
+namespace {
+
+struct FormatEntry {
+  PictureFormat format;
+  const char* name;
+  DecodeFunction decoder;  // null: recognised, not decoded
+};
+
+constexpr FormatEntry kFormats[] = {
+    {PictureFormat::Bmp, "BMP", DecodeBmp},
+    {PictureFormat::Gif, "GIF", DecodeGif},
+    {PictureFormat::Jpeg, "JPEG", DecodeJpeg},
+    {PictureFormat::Png, "PNG", DecodePng},
+    {PictureFormat::Ico, "ICO", DecodeIco},
+    {PictureFormat::Tiff, "TIFF", DecodeTiff},
+    {PictureFormat::Tga, "TGA", DecodeTga},
+    {PictureFormat::Pcx, "PCX", DecodePcx},
+    {PictureFormat::Wbmp, "WBMP", DecodeWbmp},
+    {PictureFormat::Jpeg2000, "JPEG 2000", DecodeJpeg2000},
+    {PictureFormat::Wmf, "WMF", DecodeWmf},
+    {PictureFormat::Webp, "WebP", DecodeWebp},
+    {PictureFormat::Avif, "AVIF", DecodeAvif},
+    {PictureFormat::Heif, "HEIF", DecodeHeif},
+    {PictureFormat::Jxl, "JPEG XL", DecodeJxl},
+    {PictureFormat::Svg, "SVG", DecodeSvg},
+    {PictureFormat::Mng, "MNG", nullptr},
+    {PictureFormat::Jbig, "JBIG", nullptr},
+};
+
+const FormatEntry* EntryOf(PictureFormat format) {
+  for (const FormatEntry& entry : kFormats) {
+    if (entry.format == format) return &entry;
   }
   return nullptr;
 }
 
+}  // namespace
+
+DecodeFunction DecoderFor(PictureFormat format) {
+  const FormatEntry* entry = EntryOf(format);
+  return entry ? entry->decoder : nullptr;
+}
+
 const char* PictureFormatName(PictureFormat format) {
-  switch (format) {
-    case PictureFormat::Bmp: return "BMP";
-    case PictureFormat::Gif: return "GIF";
-    case PictureFormat::Jpeg: return "JPEG";
-    case PictureFormat::Png: return "PNG";
-    case PictureFormat::Ico: return "ICO";
-    case PictureFormat::Tiff: return "TIFF";
-    case PictureFormat::Tga: return "TGA";
-    case PictureFormat::Pcx: return "PCX";
-    case PictureFormat::Wbmp: return "WBMP";
-    case PictureFormat::Jpeg2000: return "JPEG 2000";
-    case PictureFormat::Wmf: return "WMF";
-    case PictureFormat::Webp: return "WebP";
-    case PictureFormat::Mng: return "MNG";
-    case PictureFormat::Jbig: return "JBIG";
-    case PictureFormat::Unknown: break;
-  }
-  return "unknown";
+  const FormatEntry* entry = EntryOf(format);
+  return entry ? entry->name : "unknown";
 }
 
 }  // namespace platform::imaging

@@ -22,6 +22,10 @@ enum class PictureFormat {
   Jpeg2000,
   Wmf,
   Webp,
+  Avif,
+  Heif,
+  Jxl,
+  Svg,
   Mng,   // recognised, not decoded
   Jbig,  // JBIG2 files; recognised, not decoded
 };

@@ -14,6 +14,7 @@
 
 #include "platform/imaging/decode_budget.h"
 #include "platform/imaging/decoded_image.h"
+#include "platform/imaging/orientation.h"
 
 namespace platform::imaging {
 namespace {
@@ -179,6 +180,21 @@ bool DecodeTiff(const std::uint8_t* data, std::size_t size, DecodedImage& out, s
   image.height = static_cast<int>(height);
   out = std::move(image);
   return true;
+}
+
+int TiffOrientationLeft(const std::uint8_t* data, std::size_t size) {
+  if (!data || size < 8) return kUprightOrientation;
+  DecodeBudgetScope budgetScope;
+  MemoryFile file{data, size, 0};
+  Messages messages{};
+  auto tiff = OpenInMemory(file, messages, budgetScope.Budget());
+  std::uint16_t orientation = ORIENTATION_TOPLEFT;
+  if (!tiff || !TIFFGetField(tiff.get(), TIFFTAG_ORIENTATION, &orientation)) return kUprightOrientation;
+  // libtiff's reader mirrors 5 (left-top) and 7 (right-bottom) like 1 and 3 (none, and both
+  // ways), 6 (right-top) and 8 (left-bottom) like 2 and 4 (left to right, top to bottom); what
+  // is left of each of them is a swap of rows and columns across one diagonal or the other.
+  static constexpr int kLeft[9] = {1, 1, 1, 1, 1, 5, 7, 5, 7};
+  return orientation <= 8 ? kLeft[orientation] : kUprightOrientation;
 }
 
 }  // namespace platform::imaging

@@ -9,9 +9,14 @@
 
 #include "platform/imaging/decode_budget.h"
 #include "platform/imaging/decoded_image.h"
+#include "platform/imaging/orientation.h"
 
 namespace platform::imaging {
 namespace {
+
+struct DemuxCloser {
+  void operator()(WebPDemuxer* demuxer) const { WebPDemuxDelete(demuxer); }
+};
 
 struct AnimDecoderCloser {
   void operator()(WebPAnimDecoder* decoder) const { WebPAnimDecoderDelete(decoder); }
@@ -77,6 +82,18 @@ bool DecodeWebp(const std::uint8_t* data, std::size_t size, DecodedImage& out, s
   out.height = features.height;
   out.hasAlpha = AnyTranslucentPixel(out.bgra.data(), pixels);
   return true;
+}
+
+int WebpExifOrientation(const std::uint8_t* data, std::size_t size) {
+  if (!data || !LooksLikeWebp(data, size)) return kUprightOrientation;
+  const WebPData bytes{data, size};
+  std::unique_ptr<WebPDemuxer, DemuxCloser> demuxer(WebPDemux(&bytes));
+  if (!demuxer || !(WebPDemuxGetI(demuxer.get(), WEBP_FF_FORMAT_FLAGS) & EXIF_FLAG)) return kUprightOrientation;
+  WebPChunkIterator chunk{};
+  if (!WebPDemuxGetChunk(demuxer.get(), "EXIF", 1, &chunk)) return kUprightOrientation;
+  const int orientation = ExifOrientation(chunk.chunk.bytes, chunk.chunk.size);
+  WebPDemuxReleaseChunkIterator(&chunk);
+  return orientation;
 }
 
 }  // namespace platform::imaging

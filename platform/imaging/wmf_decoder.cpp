@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/imaging/child_call.h"
+#include "platform/imaging/child_decode.h"
 #include "platform/imaging/decode_budget.h"
 #include "platform/imaging/decoded_image.h"
 #include "platform/imaging/png_decoder.h"
@@ -151,15 +152,13 @@ bool DecodeWmf(const std::uint8_t* data, std::size_t size, DecodedImage& out, st
   std::string png;
   const ChildOutcome outcome = RunInChild([&](std::string& result) { return PlayToPng(data, size, budget, result); },
                                           DecodeCpuLimitSeconds(), budget.Remaining() + (1 << 16), png);
-  switch (outcome) {
-    case ChildOutcome::Done: break;
-    case ChildOutcome::Failed: error = png; return false;
-    case ChildOutcome::TooLong:
-      error = "over the decode time limit of " + std::to_string(static_cast<long>(DecodeCpuLimitSeconds())) +
-              " s of CPU (" + kDecodeCpuVariable + ")";
-      return false;
-    case ChildOutcome::Crashed: error = kWmfDecoderCrashed; return false;
-    case ChildOutcome::NotRun: error = "cannot start the metafile decoder"; return false;
+  if (outcome == ChildOutcome::Failed) {
+    error = png;
+    return false;
+  }
+  if (outcome != ChildOutcome::Done) {
+    error = ChildFailureReason(outcome, "metafile");
+    return false;
   }
   return DecodePng(reinterpret_cast<const std::uint8_t*>(png.data()), png.size(), out, error);
 }

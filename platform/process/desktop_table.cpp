@@ -1,14 +1,22 @@
 #include "platform/process/desktop_table.h"
 
 #include "platform/virtual/virtual_desktop.h"
+#include "platform/wayland/wayland_entry.h"
 #include "platform/x11/x11_entry.h"
 
 namespace platform::process {
 namespace {
 
+desktop::DisplayAnswer X11Answers(const char* display) {
+  return x11::X11DisplayAnswers(display) ? desktop::DisplayAnswer::Answers : desktop::DisplayAnswer::Silent;
+}
+
+// A Wayland session also sets $DISPLAY for XWayland, whose root nobody sees: Wayland comes first.
 constexpr DesktopEntry kDesktops[] = {
-    {kVirtualDesktopName, &virtual_desktop::OpenVirtualDesktop, nullptr, nullptr},
-    {kX11DesktopName, &x11::OpenX11Desktop, &x11::X11DisplayAnswers, &x11::PostToX11Shows},
+    {kVirtualDesktopName, nullptr, &virtual_desktop::OpenVirtualDesktop, nullptr, nullptr, nullptr},
+    {kWaylandDesktopName, "WAYLAND_DISPLAY", &wayland::OpenWaylandDesktop, &wayland::WaylandDisplayAnswers,
+     wayland::kNoBackgroundLayer, nullptr},
+    {kX11DesktopName, "DISPLAY", &x11::OpenX11Desktop, &X11Answers, nullptr, &x11::PostToX11Shows},
 };
 
 }  // namespace

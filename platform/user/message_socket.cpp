@@ -21,6 +21,7 @@
 
 #include "platform/kernel/runtime_folder.h"
 #include "platform/user/message_socket_server.h"
+#include "platform/user/message_watchers.h"
 
 namespace platform::user {
 namespace {
@@ -72,8 +73,9 @@ bool WriteAll(int fd, const std::string& text) {
 }
 
 // Reads the answer line (without its newline) within kAnswerWaitMs. Empty optional on a
-// time-out, an early end, or a line longer than kLongestAnswer.
-std::optional<std::string> ReadAnswer(int fd) {
+// time-out, an early end, or a line longer than kLongestAnswer. What came after the line is
+// kept in `rest` when given.
+std::optional<std::string> ReadAnswer(int fd, std::string* rest = nullptr) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerWaitMs);
   std::string line;
   char buffer[256];
@@ -90,6 +92,7 @@ std::optional<std::string> ReadAnswer(int fd) {
     line.append(buffer, static_cast<std::size_t>(n));
     std::size_t end = line.find('\n');
     if (end != std::string::npos) {
+      if (rest) *rest = line.substr(end + 1);
       line.resize(end);
       return line;
     }
@@ -123,13 +126,15 @@ bool ParseNumber(const std::string& text, Number& value) {
   return true;
 }
 
-bool ValidName(const std::string& name) {
-  if (name.empty() || name.size() > kLongestName) return false;
-  for (unsigned char c : name) {
+bool PrintableWord(const std::string& word, std::size_t longest) {
+  if (word.empty() || word.size() > longest) return false;
+  for (unsigned char c : word) {
     if (c <= ' ' || c >= 0x7F) return false;
   }
   return true;
 }
+
+bool ValidName(const std::string& name) { return PrintableWord(name, kLongestName); }
 
 // The listener of this process; `lock` guards every field.
 struct Listener {
@@ -139,6 +144,7 @@ struct Listener {
   Descriptor wakeRead;
   Descriptor wakeWrite;
   std::string path;
+  MessageWatchers watchers;  // has its own lock: events are published without `lock`
 };
 
 Listener& TheListener() {
@@ -165,10 +171,16 @@ std::optional<MessageRequest> ParseMessageRequest(const std::string& line, std::
   std::vector<std::string> parts;
   for (std::string word; words >> word;) parts.push_back(word);
   MessageRequest request;
-  if (parts.size() == 2 && parts[0] == "query") {
+  if ((parts.size() == 2 || parts.size() == 3) && parts[0] == "query") {
     if (!ValidName(parts[1])) return fail("a malformed query topic");
-    request.isQuery = true;
+    if (parts.size() == 3 && !PrintableWord(parts[2], kLongestRequest)) return fail("a malformed query argument");
+    request.kind = MessageRequest::Kind::Query;
     request.name = parts[1];
+    if (parts.size() == 3) request.argument = parts[2];
+    return request;
+  }
+  if (parts.size() == 1 && parts[0] == "watch") {
+    request.kind = MessageRequest::Kind::Watch;
     return request;
   }
   if (parts.size() != 4 || parts[0] != "post") return fail("a malformed request");
@@ -202,7 +214,9 @@ bool StartMessageListener(ListenerRules rules) {
   listener.socket = std::move(socketFd);
   listener.path = path;
   listener.thread = std::thread([server = MessageSocketServer(listener.socket.Get(), listener.wakeRead.Get(),
-                                                               std::move(rules))]() mutable { server.Run(); });
+                                                               std::move(rules), &listener.watchers)]() mutable {
+    server.Run();
+  });
   return true;
 }
 
@@ -216,11 +230,14 @@ void StopMessageListener() {
     ending = std::move(listener.thread);
   }
   ending.join();
+  listener.watchers.CloseAll();
   std::lock_guard guard(listener.lock);
   ::unlink(listener.path.c_str());
   listener.socket.Reset();
   listener.wakeRead.Reset();
 }
+
+void PublishWatchEvent(const std::string& line) { TheListener().watchers.Publish(line); }
 
 std::optional<std::string> ExchangeRequest(const std::string& request, std::string* error) {
   Descriptor fd = Connect(error);
@@ -244,12 +261,49 @@ bool PostRegisteredMessage(const std::string& name, WPARAM wParam, LPARAM lParam
 }
 
 std::optional<std::string> QueryListener(const std::string& topic, std::string* error) {
-  std::optional<std::string> answer = ExchangeRequest("query " + topic, error);
+  return QueryListener(topic, "", error);
+}
+
+std::optional<std::string> QueryListener(const std::string& topic, const std::string& argument, std::string* error) {
+  std::optional<std::string> answer = ExchangeRequest("query " + topic + (argument.empty() ? "" : " " + argument), error);
   if (!answer) return std::nullopt;
   if (*answer == "ok") return std::string();
   if (answer->rfind("ok ", 0) == 0) return answer->substr(3);
   if (error) *error = answer->rfind("error ", 0) == 0 ? answer->substr(6) : *answer;
   return std::nullopt;
+}
+
+}  // namespace platform::user
+
+namespace platform::user {
+
+bool WatchListener(const std::function<void(const std::string& line)>& onEvent, const std::function<void()>& onWatching,
+                   std::string* error) {
+  Descriptor fd = Connect(error);
+  if (!fd.Valid()) return false;
+  if (!WriteAll(fd.Get(), "watch\n")) {
+    if (error) *error = "the show did not take the request";
+    return false;
+  }
+  std::string pending;
+  const std::optional<std::string> answer = ReadAnswer(fd.Get(), &pending);
+  if (!answer || *answer != "ok") {
+    if (error) *error = !answer ? "the show did not answer" : answer->rfind("error ", 0) == 0 ? answer->substr(6) : *answer;
+    return false;
+  }
+  if (onWatching) onWatching();
+  // Events come when they happen, however long apart: no deadline from here on.
+  char buffer[512];
+  for (;;) {
+    for (std::size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1)) {
+      onEvent(pending.substr(0, end));
+    }
+    if (pending.size() > kLongestAnswer) pending.clear();  // no line is that long: not the show's
+    const ssize_t n = ::recv(fd.Get(), buffer, sizeof buffer, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return true;  // the show closed the watch (or went away)
+    pending.append(buffer, static_cast<std::size_t>(n));
+  }
 }
 
 }  // namespace platform::user

@@ -48,8 +48,8 @@ std::string Folded(std::string text) {
 
 }  // namespace
 
-MessageSocketServer::MessageSocketServer(int listening, int wake, ListenerRules rules)
-    : listening_(listening), wake_(wake), rules_(std::move(rules)) {
+MessageSocketServer::MessageSocketServer(int listening, int wake, ListenerRules rules, MessageWatchers* watchers)
+    : listening_(listening), wake_(wake), rules_(std::move(rules)), watchers_(watchers) {
   for (std::string& name : rules_.messages) name = Folded(name);
 }
 
@@ -134,6 +134,14 @@ void MessageSocketServer::Serve(Connection& connection, const std::string& line)
     Drop("a request whose asker left before it was served");
     return;
   }
+  if (request->kind == MessageRequest::Kind::Watch) {
+    // Answered before it joins, so that its first line is always the answer.
+    SendAnswer(connection.fd.Get(), "ok");
+    if (!watchers_->Add(std::move(connection.fd), kMostWatchers)) {
+      Drop("a watch beyond " + std::to_string(kMostWatchers) + " watchers");
+    }
+    return;
+  }
   SendAnswer(connection.fd.Get(), Answer(*request));
 }
 
@@ -152,8 +160,8 @@ bool MessageSocketServer::Accepts(const std::string& message) const {
 }
 
 std::string MessageSocketServer::Answer(const MessageRequest& request) const {
-  if (request.isQuery) {
-    std::optional<std::string> answer = rules_.answerer ? rules_.answerer(request.name) : std::nullopt;
+  if (request.kind == MessageRequest::Kind::Query) {
+    std::optional<std::string> answer = rules_.answerer ? rules_.answerer(request.name, request.argument) : std::nullopt;
     if (!answer) return "error unknown topic " + request.name;
     return answer->empty() ? "ok" : "ok " + *answer;
   }

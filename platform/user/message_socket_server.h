@@ -10,6 +10,7 @@
 
 #include "platform/kernel/unique_fd.h"
 #include "platform/user/message_socket.h"
+#include "platform/user/message_watchers.h"
 
 namespace platform::user {
 
@@ -18,7 +19,8 @@ inline constexpr std::chrono::milliseconds kRequestDeadline{1000};
 
 class MessageSocketServer {
  public:
-  MessageSocketServer(int listening, int wake, ListenerRules rules);
+  // `watchers` takes the connections that ask to watch; it outlives the server.
+  MessageSocketServer(int listening, int wake, ListenerRules rules, MessageWatchers* watchers);
   // Serves until the wake descriptor reads its end.
   void Run();
 
@@ -41,6 +43,7 @@ class MessageSocketServer {
   int listening_;
   int wake_;
   ListenerRules rules_;
+  MessageWatchers* watchers_;
   std::vector<Connection> connections_;
 };
 

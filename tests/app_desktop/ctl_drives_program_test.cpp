@@ -5,15 +5,19 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "app/wallpaper_watcher.h"
+#include "platform/shell/shell.h"
 #include "settings/settings.h"
 #include "tests/engine_wallpaper/wallpaper_scene.h"
 #include "tests/support/child_process.h"
@@ -155,6 +159,135 @@ TEST(CtlDrivesProgram, StatusNextAndLockReachTheRunningShow) {
   EXPECT_EQ(Field(after.out, "running"), "no");
   std::error_code ignored;
   std::filesystem::remove_all(folder, ignored);
+}
+
+// `vellora-ctl watch` running beside the test, its standard output read as it comes.
+class Watcher {
+ public:
+  explicit Watcher(const std::vector<std::string>& arguments) {
+    if (::pipe(ends_) != 0) return;
+    pid_ = Spawn(std::string(VELLORA_TEST_BINARY_DIR) + "/../ctl/vellora-ctl", arguments, {}, ends_[1]);
+    ::close(ends_[1]);
+  }
+  ~Watcher() {
+    if (pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0) ::kill(pid_, SIGKILL);
+    ::close(ends_[0]);
+  }
+  Watcher(const Watcher&) = delete;
+  Watcher& operator=(const Watcher&) = delete;
+  // Everything it printed so far.
+  const std::string& Text() {
+    char buffer[512];
+    pollfd wait{ends_[0], POLLIN, 0};
+    while (::poll(&wait, 1, 0) == 1 && (wait.revents & POLLIN)) {
+      const ssize_t n = ::read(ends_[0], buffer, sizeof buffer);
+      if (n <= 0) break;
+      text_.append(buffer, static_cast<std::size_t>(n));
+    }
+    return text_;
+  }
+  std::size_t Count(const std::string& start) {
+    std::size_t count = 0;
+    for (std::size_t at = 0; (at = Text().find(start, at)) != std::string::npos; ++at) {
+      if (at == 0 || text_[at - 1] == '\n') ++count;
+    }
+    return count;
+  }
+  pid_t Pid() const { return pid_; }
+
+ private:
+  int ends_[2] = {-1, -1};
+  pid_t pid_ = -1;
+  std::string text_;
+};
+
+std::filesystem::path PictureFolder(const std::string& name, std::initializer_list<const char*> files) {
+  const char* home = ::getenv("VELLORA_TEST_HOME");
+  const std::filesystem::path folder = std::filesystem::path(home ? home : "/tmp") / (name + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  for (const char* file : files) {
+    wallpapertest::WriteBmp24(folder / file, 40, 30, [](int, int) { return RGB(20, 130, 60); });
+  }
+  return folder;
+}
+
+bool StartsWith(const std::string& text, const std::filesystem::path& folder) { return text.rfind(folder.string() + "/", 0) == 0; }
+
+// A running show steered from the command line: a new folder applied as the options' Apply
+// would, the events of three changes at a 1 s interval followed by `watch`, a pause for
+// another program's wallpaper and `resume`, and the watch's end with the show.
+TEST(CtlDrivesProgram, SetWatchAndResumeOnARunningShow) {
+  const std::filesystem::path first = PictureFolder("ctl-first-", {"a.bmp", "b.bmp"});
+  const std::filesystem::path second = PictureFolder("ctl-second-", {"c.bmp", "d.bmp", "e.bmp"});
+  ASSERT_EQ(Ctl({"set", "Path of Wallpaper", first.string()}).status, 0);
+  ASSERT_EQ(Ctl({"set", "Interval", "1s"}).status, 0);
+  ASSERT_EQ(Ctl({"set", "TransitionTypes", "16"}).status, 0);  // Horazontal Line, a quick one
+  ASSERT_EQ(Ctl({"set", "Asked", "1"}).status, 0);
+  ASSERT_EQ(Ctl({"set", "Disable Me", "1"}).status, 0);  // another wallpaper stops the show
+  platform::shell::SetDesktopWallpaper("");
+
+  const pid_t show = Spawn(std::string(VELLORA_TEST_BINARY_DIR) + "/../vellora", {}, {"VELLORA_DESKTOP=virtual"}, -1);
+  ASSERT_GT(show, 0);
+  ASSERT_TRUE(WaitUntil([] { return Ctl({"status"}).out.find("\nstate: ") != std::string::npos; }, 30000))
+      << "the show answers";
+  Watcher watcher({"watch"});
+  Watcher jsonWatcher({"watch", "--json"});
+  EXPECT_TRUE(WaitUntil([&] { return StartsWith(Field(Ctl({"status"}).out, "picture"), first); }, 60000));
+
+  const Outcome set = Ctl({"set", "Path of Wallpaper", second.string()});
+  EXPECT_EQ(set.status, 0) << set.out;
+  EXPECT_EQ(Ctl({"get", "Path of Wallpaper"}).out, second.string() + "\n") << "from the running show";
+  EXPECT_TRUE(WaitUntil([&] { return StartsWith(Field(Ctl({"status"}).out, "picture"), second); }, 60000))
+      << "the next picture comes from the new folder";
+  Outcome status = Ctl({"status"});
+  EXPECT_EQ(Field(status.out, "folder"), second.string());
+  EXPECT_EQ(Field(status.out, "pictures"), "3");
+  EXPECT_EQ(Field(status.out, "interval"), "1s");
+
+  EXPECT_TRUE(WaitUntil([&] { return watcher.Count("shown: ") >= 3 && jsonWatcher.Count("{\"event\":\"shown\"") >= 3; },
+                        60000))
+      << watcher.Text();
+  {
+    std::istringstream lines(watcher.Text());
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind("shown: ", 0) == 0) {
+        EXPECT_NE(line.find("(effect: Horazontal Line, "), std::string::npos) << line;
+      }
+    }
+  }
+
+  // Effects by name on the running show: a later picture comes with the new one; a name that
+  // is no effect's is refused and changes nothing.
+  const Outcome unknown = Ctl({"set", "TransitionTypes", "Vertical Line,Nope"});
+  EXPECT_EQ(unknown.status, 1);
+  EXPECT_EQ(Ctl({"get", "TransitionTypes"}).out, "Horazontal Line\n");
+  EXPECT_EQ(Ctl({"set", "TransitionTypes", "vertical line"}).status, 0);
+  EXPECT_EQ(Ctl({"get", "TransitionTypes"}).out, "Vertical Line\n");
+  EXPECT_TRUE(WaitUntil([&] { return watcher.Text().find("(effect: Vertical Line") != std::string::npos; }, 60000))
+      << watcher.Text();
+
+  // Another program's wallpaper: the show stops (the remembered answer is Yes) until resumed.
+  platform::shell::SetDesktopWallpaper("/pictures/someone-else.png");
+  EXPECT_TRUE(WaitUntil([&] { return Field(Ctl({"status"}).out, "state") == "paused for another wallpaper"; }, 60000));
+  status = Ctl({"status"});
+  EXPECT_EQ(status.out.find("picture:"), std::string::npos) << "nothing of ours is on screen: " << status.out;
+  const Outcome resume = Ctl({"resume"});
+  EXPECT_EQ(resume.status, 0);
+  EXPECT_EQ(resume.out.rfind("resuming", 0), 0u) << resume.out;
+  EXPECT_TRUE(WaitUntil([&] { return StartsWith(Field(Ctl({"status"}).out, "picture"), second); }, 60000));
+  EXPECT_FALSE(HasOtherWallpaper()) << "taken back as the answer No would have";
+  EXPECT_NE(watcher.Text().find("\npaused for another wallpaper\nresumed\n"), std::string::npos) << watcher.Text();
+
+  ::kill(show, SIGTERM);
+  EXPECT_EQ(WaitForExit(show, 20000), 0);
+  EXPECT_EQ(WaitForExit(watcher.Pid(), 10000), 0) << "the watch ends with the show";
+  EXPECT_EQ(WaitForExit(jsonWatcher.Pid(), 10000), 0);
+  const std::string& text = watcher.Text();
+  EXPECT_EQ(text.substr(text.size() - 8), "stopped\n") << text;
+  EXPECT_NE(jsonWatcher.Text().find("{\"event\":\"stopped\"}\n"), std::string::npos) << jsonWatcher.Text();
+  std::error_code ignored;
+  std::filesystem::remove_all(first, ignored);
+  std::filesystem::remove_all(second, ignored);
 }
 
 }  // namespace

@@ -13,6 +13,10 @@
 #include <sstream>
 
 #include "app/desktop_session.h"
+#include "app/show_report.h"
+#include "app/show_status.h"
+#include "ctl/json_text.h"
+#include "platform/user/message_fields.h"
 #include "app/main_app.h"
 #include "app/messages.h"
 #include "settings/settings.h"
@@ -113,19 +117,47 @@ class RunningShow {
     }();
     (void)registered;
     window_ = CreateWindowEx(0, "CtlTestShow", "", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
-    PublishCurrentPicture("/home/me/My Pictures/sea view.jpg");
   }
   ~RunningShow() {
     DestroyWindow(window_);
     CloseHandle(instance_);
-    PublishCurrentPicture("");
+    TheShowReport().NothingShown();
+  }
+  // The second of five pictures, brought by Left Fog.
+  static void ShowSeaView() {
+    TheShowReport().PictureShown(ShownPicture{"/home/me/My Pictures/sea view.jpg", 2, 5, 35, "/home/me/My Pictures"});
   }
 
  private:
   HANDLE instance_;
   HWND window_;
-  CDesktopSession session_;
+  CDesktopSession session_{StatusOnly()};
+
+  static CDesktopSession::Answerers StatusOnly() {
+    CDesktopSession::Answerers answerers;
+    answerers.status = [] {
+      return platform::user::EncodeFields(ShowStatusFields({ShowState::Idle, false, nullptr, 5, 1, TheShowReport().Now()}));
+    };
+    return answerers;
+  }
 };
+
+// `expression` over the JSON object `json` (as `d`), worked out by python3's json module.
+std::string ParsedByPython(const std::string& json, const std::string& expression) {
+  const std::string file = std::string(std::getenv("VELLORA_TEST_HOME")) + "/status.json";
+  std::FILE* out = std::fopen(file.c_str(), "w");
+  if (!out) return "no file";
+  std::fputs(json.c_str(), out);
+  std::fclose(out);
+  const std::string command = "python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); print(" + expression + ")' " + file + " 2>&1";
+  std::FILE* python = ::popen(command.c_str(), "r");
+  if (!python) return "no python3";
+  std::string text;
+  char buffer[256];
+  while (std::fgets(buffer, sizeof buffer, python)) text += buffer;
+  ::pclose(python);  // its status may be gone to the platform's child reaper: the text tells
+  return text;
+}
 
 TEST_F(Ctl, CommandsReachTheShowByName) {
   RunningShow show;
@@ -156,18 +188,57 @@ TEST_F(Ctl, CommandsReachTheShowByName) {
 TEST_F(Ctl, StatusTellsTheFlagsAndThePicture) {
   {
     RunningShow show;
+    const Outcome before = CtlProgram({"status"});
+    EXPECT_EQ(before.out.find("picture:"), std::string::npos) << "no picture shown yet: " << before.out;
+    EXPECT_EQ(before.out.find("place:"), std::string::npos) << before.out;
+    EXPECT_EQ(ParsedByPython(RunInProcess({"status", "--json"}).out, "d[\"picture\"], d[\"running\"], d[\"state\"]"),
+              "None True idle\n");
+
+    RunningShow::ShowSeaView();
     HANDLE lock = CreateMutex(nullptr, TRUE, settings_names::kLockMutex);
     Outcome outcome = CtlProgram({"status"});
+    const Outcome json = RunInProcess({"status", "--json"});
     CloseHandle(lock);
     EXPECT_EQ(outcome.status, 0) << outcome.out;
-    EXPECT_NE(outcome.out.find("running: yes"), std::string::npos) << outcome.out;
-    EXPECT_NE(outcome.out.find("locked: on"), std::string::npos);
-    EXPECT_NE(outcome.out.find("auto move: off"), std::string::npos);
-    EXPECT_NE(outcome.out.find("picture: /home/me/My Pictures/sea view.jpg"), std::string::npos);
+    for (const char* line : {"running: yes\n", "locked: on\n", "auto move: off\n",
+                             "picture: /home/me/My Pictures/sea view.jpg\n", "place: 2 of 5\n",
+                             "last effect: Left Fog\n", "folder: /home/me/My Pictures\n", "pictures: 5\n",
+                             "interval: 5m\n"}) {
+      EXPECT_NE(outcome.out.find(line), std::string::npos) << line << "in:\n" << outcome.out;
+    }
+    EXPECT_EQ(json.status, 0);
+    EXPECT_EQ(std::count(json.out.begin(), json.out.end(), '\n'), 1) << "one object on one line: " << json.out;
+    EXPECT_EQ(ParsedByPython(json.out, "d[\"picture\"], d[\"place\"], d[\"pictures\"], d[\"effect\"], d[\"effect_number\"], "
+                                       "d[\"locked\"], d[\"auto_move\"], d[\"interval_seconds\"], d[\"folder\"]"),
+              "/home/me/My Pictures/sea view.jpg 2 5 Left Fog 35 True False 300 /home/me/My Pictures\n");
   }
   Outcome outcome = CtlProgram({"status"});
   EXPECT_EQ(outcome.status, 3);
   EXPECT_NE(outcome.out.find("running: no"), std::string::npos);
+  EXPECT_EQ(ParsedByPython(RunInProcess({"status", "--json"}).out, "d[\"running\"]"), "False\n");
+}
+
+// Whatever bytes a file name holds, the JSON line parses and gives the text back (bytes that
+// are no UTF-8 come back as the characters of their numbers).
+TEST_F(Ctl, JsonTextAlwaysParses) {
+  const struct {
+    std::string text;
+    const char* parsed;  // ascii() of what python3 reads
+  } cases[] = {
+      {"plain", "'plain'"},
+      {"say \"hi\" \\ there", "'say \"hi\" \\\\ there'"},
+      {"tab\tline\nend\x01", "'tab\\tline\\nend\\x01'"},
+      {"caf\xc3\xa9", "'caf\\xe9'"},
+      {"caf\xe9", "'caf\\xe9'"},
+      {"\xed\xa0\x80", "'\\xed\\xa0\\x80'"},  // a surrogate is no UTF-8
+  };
+  JsonObject object;
+  std::string expected;
+  for (const auto& c : cases) {
+    object.Text(std::to_string(&c - cases), c.text);
+    expected += std::string(c.parsed) + "\n";
+  }
+  EXPECT_EQ(ParsedByPython(object.Done(), "*[ascii(v) for v in d.values()], sep=chr(10)"), expected);
 }
 
 TEST_F(Ctl, TheProgramDrivesARunningShow) {
@@ -200,7 +271,7 @@ TEST_F(Ctl, NoShowAndWrongUse) {
       {{"set", "Interval", "25h"}, 1, "at most 24 hours"},
       {{"set", "Interval", "86401s"}, 1, "at most 24 hours"},
       {{"set", "Time", "7"}, 1, "0 seconds, 1 minutes or 2 hours"},
-      {{"set", "Position", "4"}, 1, "0 Auto, 1 Center, 2 Tile or 3 Stretch"},
+      {{"set", "Position", "5"}, 1, "0 Auto, 1 Center, 2 Tile, 3 Stretch or 4 Fill"},
       {{"set", "CountOfTransitionTypes", "37"}, 1, "0 to 36"},
       {{"set", "TransitionTypes", "Fade-in,Nope"}, 1, "\"Nope\" is no effect"},
       {{"set", "TransitionTypes", "0,5"}, 1, "\"0\" is no effect"},
@@ -225,7 +296,7 @@ TEST_F(Ctl, NoShowAndWrongUse) {
   }
 }
 
-TEST_F(Ctl, SettingsAreWrittenOnlyWhileNoShowRuns) {
+TEST_F(Ctl, SettingsAreStoredWhileNoShowRuns) {
   EXPECT_EQ(RunInProcess({"set", "Interval", "45"}).status, 0);
   const std::string pictures = std::string(std::getenv("VELLORA_TEST_HOME")) + "/My Pictures";
   std::filesystem::create_directories(pictures);
@@ -236,10 +307,12 @@ TEST_F(Ctl, SettingsAreWrittenOnlyWhileNoShowRuns) {
   EXPECT_EQ(RunInProcess({"set", "Fit", "0x1"}).status, 0);
   EXPECT_NE(RunInProcess({"list"}).out.find("Fit = 1\n"), std::string::npos);
 
+  // A show that does not take settings keeps them as they are, and says so.
   RunningShow show;
   Outcome refused = RunInProcess({"set", "Interval", "5"});
-  EXPECT_EQ(refused.status, 1);
-  EXPECT_NE(refused.error.find("a show is running"), std::string::npos);
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_NE(refused.error.find("the running show did not take the setting"), std::string::npos) << refused.error;
+  EXPECT_EQ(CSettings::ReadSettingDword("Interval", 0), 45u);
   EXPECT_EQ(RunInProcess({"get", "Interval"}).out, "45\n") << "reading is always allowed";
 }
 

@@ -1,5 +1,6 @@
 // What every desktop backend must show, one table of behaviours run against each backend built
-// in (the X11 desktop on a private Xvfb, skipped where Xvfb is missing). Each case runs on a
+// in (the X11 desktop on a private Xvfb, skipped where Xvfb is missing; the Wayland desktop on a
+// private headless sway, skipped where sway is missing). Each case runs on a
 // platform process made on the desktop under test, as the program would, and checks what the
 // platform's users see: the window system's answers and the screen's pixels.
 #include <gtest/gtest.h>
@@ -117,6 +118,7 @@ void ColourAndWorkArea(DesktopUnderTest& desktop) {
   EXPECT_EQ(desktop.Backend()->BackgroundColour(), colour);
   EXPECT_EQ(GetSysColor(COLOR_BACKGROUND), colour);
   EXPECT_TRUE(WaitFor([&] { return desktop.PixelOnScreen(160, 120) == kRed; })) << std::hex << desktop.PixelOnScreen(160, 120);
+  if (!desktop.LearnsTheWorkArea()) return;
 
   std::mutex lock;
   std::vector<RECT> heardAreas;  // under lock
@@ -207,6 +209,10 @@ void LeavesWithTheColour(DesktopUnderTest& desktop) {
   ASSERT_TRUE(WaitFor([&] { return desktop.PixelOnScreen(60, 60) == kGreen; }));
   tests::RunPlatformOn(nullptr);  // the program ends with its platform process
   desktop.EndBackend();
+  if (!desktop.KeepsTheColourAfterTheProgram()) {
+    EXPECT_TRUE(WaitFor([&] { return desktop.PixelOnScreen(60, 60) != kGreen; })) << "the last frame stayed";
+    return;
+  }
   EXPECT_TRUE(WaitFor([&] { return desktop.PixelOnScreen(60, 60) == kBlue; })) << std::hex << desktop.PixelOnScreen(60, 60);
 }
 
@@ -227,6 +233,7 @@ constexpr Behaviour kBehaviours[] = {
 constexpr DesktopKind kDesktops[] = {
     {"Virtual", MakeVirtualDesktop},
     {"X11", MakeX11Desktop},
+    {"Wayland", MakeWaylandDesktop},
 };
 
 class Conformance : public ::testing::TestWithParam<std::tuple<DesktopKind, Behaviour>> {

@@ -1,6 +1,7 @@
 // A desktop backend under test, with what a test needs to look at it and move it as its user and
 // its other programs would: read the screen, change the display mode, move a panel, turn the
-// wheel. One realisation per backend (virtual, X11 on a private Xvfb).
+// wheel. One realisation per backend (virtual, X11 on a private Xvfb, Wayland on a private
+// headless sway).
 #pragma once
 
 #include <cstdint>
@@ -28,6 +29,11 @@ class DesktopUnderTest {
   virtual void TurnWheelTowardsTheUser(POINT at) = 0;
   // The backend goes as the program ends (the platform process let it go first).
   virtual void EndBackend() = 0;
+  // Whether the desktop tells the program what panels take (a Wayland client is never told).
+  virtual bool LearnsTheWorkArea() const { return true; }
+  // Whether the desktop keeps showing the program's colour after the program has gone (on
+  // Wayland a client's surfaces go with it, and the compositor's own background comes back).
+  virtual bool KeepsTheColourAfterTheProgram() const { return true; }
 };
 
 // Makes a desktop of one kind for one test; the screen is 320 x 240.
@@ -38,6 +44,7 @@ struct DesktopKind {
 
 std::unique_ptr<DesktopUnderTest> MakeVirtualDesktop();
 std::unique_ptr<DesktopUnderTest> MakeX11Desktop();
+std::unique_ptr<DesktopUnderTest> MakeWaylandDesktop();
 
 inline constexpr int kScreenWidth = 320;
 inline constexpr int kScreenHeight = 240;

@@ -220,6 +220,7 @@ Bytes EncodeTiff(const RgbaPicture& picture, const TiffOptions& options) {
   TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, samples);
   TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
   TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  if (options.orientation != 1) TIFFSetField(tiff, TIFFTAG_ORIENTATION, options.orientation);
   const int compression = options.compression == TiffCompression::Lzw       ? COMPRESSION_LZW
                           : options.compression == TiffCompression::Deflate ? COMPRESSION_ADOBE_DEFLATE
                                                                             : COMPRESSION_NONE;

@@ -53,6 +53,7 @@ struct TiffOptions {
   TiffCompression compression = TiffCompression::None;
   bool tiled = false;  // 16 x 16 tiles instead of strips
   bool bigEndian = false;
+  int orientation = 1;  // the orientation tag, written when not 1
 };
 Bytes EncodeTiff(const RgbaPicture& picture, const TiffOptions& options = {});
 

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <functional>
@@ -74,8 +75,10 @@ class MessageSocket : public ::testing::Test {
     (void)registered;
     target = CreateWindowEx(0, "SocketTestTarget", "", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
     g_arrivals = 0;
-    ASSERT_TRUE(StartMessageListener({kTaken, [this](const std::string& topic) -> std::optional<std::string> {
+    ASSERT_TRUE(StartMessageListener({kTaken, [this](const std::string& topic,
+                                                     const std::string& argument) -> std::optional<std::string> {
                                          if (topic == "picture") return std::string("/pictures/a b.jpg");
+                                         if (topic == "echo") return "[" + argument + "]";
                                          if (topic == "wait") {
                                            std::unique_lock hold(gate.lock);
                                            gate.opened.wait(hold, [this] { return gate.open; });
@@ -157,6 +160,40 @@ TEST_F(MessageSocket, QueriesAreAnsweredByTheListener) {
   EXPECT_EQ(QueryListener("picture", &error).value_or("none"), "/pictures/a b.jpg");
   EXPECT_FALSE(QueryListener("weather", &error).has_value());
   EXPECT_NE(error.find("unknown topic"), std::string::npos);
+  EXPECT_EQ(QueryListener("echo", "a%20b&c=d", &error).value_or("none"), "[a%20b&c=d]") << "one word comes along";
+  EXPECT_EQ(QueryListener("echo", &error).value_or("none"), "[]");
+}
+
+// A watcher hears every event published after its watch began, in order, and sees the end of
+// the watch when the listener stops; a watcher that left is dropped without holding anybody up.
+TEST_F(MessageSocket, WatchersHearEveryEventUntilTheListenerStops) {
+  {
+    Peer gone("watch\n");
+    EXPECT_EQ(gone.Answer(2000), "ok");
+  }
+  std::vector<std::string> heard;  // by the watching thread until `count` says how many
+  std::atomic<int> count{0};
+  std::string error;
+  bool ended = false;
+  std::thread watcher([&] {
+    ended = WatchListener(
+        [&](const std::string& line) {
+          heard.push_back(line);
+          ++count;
+        },
+                          [] {
+                            PublishWatchEvent("event=shown&picture=%2Fa%20b.jpg");
+                            PublishWatchEvent("event=locked");
+                          },
+                          &error);
+  });
+  EXPECT_TRUE(PumpUntil([&] { return count == 2; }));
+  StopMessageListener();
+  watcher.join();
+  EXPECT_TRUE(ended) << error;
+  EXPECT_EQ(heard, (std::vector<std::string>{"event=shown&picture=%2Fa%20b.jpg", "event=locked"}));
+  EXPECT_FALSE(WatchListener([](const std::string&) {}, {}, &error)) << "nobody listens any more";
+  EXPECT_NE(error.find("no show is running"), std::string::npos) << error;
 }
 
 TEST_F(MessageSocket, BadRequestsAreDroppedWithOneLineAndTheListenerGoesOn) {
@@ -169,7 +206,9 @@ TEST_F(MessageSocket, BadRequestsAreDroppedWithOneLineAndTheListenerGoesOn) {
       "post Quorrel_Menu 0x1ffffffffffffffff 0",  // too large
       "post \x01name 1 0",              // a control character in the name
       "post " + std::string(300, 'n') + " 1 0",  // a name longer than 255
-      "post Quorrel_Menu 1 0 " + std::string(600, ' '),  // longer than a request may be
+      "post Quorrel_Menu 1 0 " + std::string(kLongestRequest, ' '),  // longer than a request may be
+      "query picture a b",              // an argument of more than one word
+      "watch now",                      // watch takes nothing
   };
   for (const std::string& request : cases) {
     SCOPED_TRACE(request.substr(0, 40));
