@@ -10,7 +10,7 @@ PACKAGES=(
   libjpeg62-turbo-dev libpng-dev zlib1g-dev libtiff-dev libopenjp2-7-dev libgif-dev libwmf-dev libwebp-dev fonts-urw-base35
   libjpeg-turbo-progs
   libavif-dev libheif-dev libjxl-dev librsvg2-dev libexif-dev
-  libx11-dev libxext-dev libxrandr-dev libxi-dev libxtst-dev libxfixes-dev
+  libx11-dev libxext-dev libxrandr-dev libxi-dev libxtst-dev libxfixes-dev libxres-dev
   libwxgtk3.2-dev libgtk-3-dev
   xvfb x11-xserver-utils trayer imagemagick picom
   xwallpaper feh hsetroot nitrogen

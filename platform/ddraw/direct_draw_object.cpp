@@ -214,6 +214,7 @@ HRESULT DirectDrawObject::CreateSurface(DDSURFACEDESC2* desc, IDirectDrawSurface
   } else {
     chain->pitch = PitchFor(request.format, request.width);
     if (HRESULT hr = AllocateChain(adapter, request, *chain); FAILED(hr)) return hr;
+    adapter.StartAsDesktop(*chain);
   }
   chain->owner = this;
   chains_.push_back(chain.get());

@@ -11,6 +11,7 @@
 #include "platform/ddraw/rect_math.h"
 #include "platform/kernel/kernel.h"
 #include "platform/kernel/kernel_object.h"
+#include "platform/kernel/page_memory.h"
 
 namespace platform::ddraw {
 namespace {
@@ -139,6 +140,7 @@ void DisplayAdapter::ApplyMode(const desktop::DisplayMode& mode) {
   flipping_.clear();
   shownOverlay_ = nullptr;
   frontWatch_.Stop();
+  returnMemoryAfterRebuild_ = true;
   composer_.PrimaryRowsChanged(0, screen->height);
   PaintDesktop(desktop_->BackgroundColour());
   changed.notify_all();
@@ -175,6 +177,19 @@ bool DisplayAdapter::ReserveVideoMemory(std::uint64_t bytes) {
 }
 
 void DisplayAdapter::ReturnVideoMemory(std::uint64_t bytes) { videoMemoryUsed_ -= std::min(bytes, videoMemoryUsed_); }
+
+void DisplayAdapter::StartAsDesktop(SurfaceChain& chain) {
+  if (chain.role == SurfaceRole::Primary) return;  // the screen, painted by the desktop
+  if (IsYuv(chain.format)) {
+    for (PixelBuffer& buffer : chain.buffers) buffer.Clear();
+    return;
+  }
+  const DWORD value = PackColour(desktop_->BackgroundColour(), chain.format);
+  for (PixelBuffer& buffer : chain.buffers) {
+    FillArea(PixelArea{buffer.data(), chain.width, chain.height, chain.pitch, chain.format},
+             WholeRect(chain.width, chain.height), value);
+  }
+}
 
 void DisplayAdapter::Destroy(SurfaceChain& chain) {
   if (chain.destroyed) return;
@@ -392,6 +407,8 @@ void DisplayAdapter::PresenterLoop() {
   std::unique_lock lock(mutex);
   while (!stopping_) {
     if (!HasPresentationWork()) {
+      ReturnMemoryAfterRebuild(lock);
+      if (HasPresentationWork() || stopping_) continue;
       presenterIdle_ = true;
       changed.notify_all();
       wake_.wait(lock, [&] { return stopping_ || !presenterIdle_; });
@@ -405,6 +422,17 @@ void DisplayAdapter::PresenterLoop() {
     PresentChanges(lock);
     changed.notify_all();
   }
+}
+
+void DisplayAdapter::ReturnMemoryAfterRebuild(std::unique_lock<std::mutex>& lock) {
+  if (!returnMemoryAfterRebuild_) return;
+  for (const SurfaceChain* chain : chains_) {
+    if (chain->lost) return;  // the program has not rebuilt yet
+  }
+  returnMemoryAfterRebuild_ = false;
+  lock.unlock();
+  kernel::ReturnFreeHeapMemory();
+  lock.lock();
 }
 
 void DisplayAdapter::SetBackend(std::shared_ptr<PresentBackend> backend) {

@@ -55,6 +55,10 @@ class DisplayAdapter {
   std::uint64_t VideoMemoryUsed() const { return videoMemoryUsed_; }
 
   void Register(SurfaceChain& chain) { chains_.insert(&chain); }
+  // Memory of a surface made or restored for the current mode starts as the desktop's colour,
+  // as the desktop itself does after a change: never black, never what it held before. (YUV
+  // surfaces start zeroed.)
+  void StartAsDesktop(SurfaceChain& chain);
   void Destroy(SurfaceChain& chain);
 
   // A finished write into the given rectangle of a surface.
@@ -101,6 +105,9 @@ class DisplayAdapter {
   bool FrontBeingWritten() const;
   bool HasPresentationWork() const { return HasPendingChanges() || FrontBeingWritten(); }
   void PresenterLoop();
+  // At rest after a mode change, once no surface of the old mode is left: the free heap goes
+  // back to the system (without the mutex).
+  void ReturnMemoryAfterRebuild(std::unique_lock<std::mutex>& lock);
   bool WaitForVblank(std::unique_lock<std::mutex>& lock, std::uint64_t vblank);
   void CompleteDueFlips(std::uint64_t vblank);
   void WatchFrontBuffer();
@@ -120,6 +127,9 @@ class DisplayAdapter {
   DirtyRegion dirty_;
   bool repaintAll_ = true;
   bool presenterIdle_ = false;
+  // A mode change left surfaces of the old size: once they have all gone, the memory the C
+  // library keeps free is given back to the system (from the presenter thread, at rest).
+  bool returnMemoryAfterRebuild_ = false;
   bool presenting_ = false;  // the backend is being called
   bool stopping_ = false;
   std::condition_variable wake_;

@@ -64,9 +64,12 @@ RECT PixelColumns(const ByteSpan& bytes, SurfaceFormat format, int width, int ro
 }  // namespace
 
 void FrontBufferWatch::Start(const SurfaceView& front) {
-  live_ = front;
   const std::size_t bytes = static_cast<std::size_t>(front.pitch) * static_cast<std::size_t>(front.height);
-  copy_.resize(bytes);
+  if (copy_.size() != bytes && !copy_.Allocate(bytes)) {
+    live_ = SurfaceView{};  // no memory for the copy: the buffer is shown as it stands
+    return;
+  }
+  live_ = front;
   [[maybe_unused]] const ScanoutReads scanout;
   std::memcpy(copy_.data(), front.bits, bytes);
 }

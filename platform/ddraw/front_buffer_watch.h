@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/ddraw/pixel_buffer.h"
 #include "platform/ddraw/present_backend.h"
 
 namespace platform::ddraw {
@@ -30,7 +31,7 @@ class FrontBufferWatch {
 
  private:
   SurfaceView live_;
-  std::vector<std::uint8_t> copy_;
+  PixelBuffer copy_;
 };
 
 }  // namespace platform::ddraw

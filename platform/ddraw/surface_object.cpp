@@ -332,7 +332,7 @@ HRESULT SurfaceObject::Restore() {
     return DD_OK;
   }
   if (!adapter.ReserveVideoMemory(chain.videoBytes)) return DDERR_OUTOFVIDEOMEMORY;
-  for (PixelBuffer& buffer : chain.buffers) buffer.Clear();
+  adapter.StartAsDesktop(chain);
   chain.lost = false;
   chain.displayedBuffer = chain.BufferIndex(0);
   return DD_OK;

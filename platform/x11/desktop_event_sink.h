@@ -22,6 +22,9 @@ class DesktopEventSink {
   virtual void ActivationChanged(bool /*desktopActive*/) {}
   virtual void WorkAreaChanged(const RECT& /*area*/) {}
   virtual void ModeChanged(const ScreenMode& /*mode*/) {}
+  // The root window has just been given this size (each RandR change at once, before it has
+  // settled): whatever the root showed at the old size must not stay on it.
+  virtual void ScreenResized(int /*width*/, int /*height*/) {}
   // Another program's wallpaper appeared on the root (true) or went (false).
   virtual void ForeignWallpaperChanged(bool /*present*/) {}
   // Another program's desktop window covers the root (or no longer does).

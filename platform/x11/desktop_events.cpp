@@ -174,6 +174,9 @@ void DesktopEvents::Handle(XEvent& event) {
   }
   if (randrEventBase_ >= 0 && event.type == randrEventBase_ + RRScreenChangeNotify) {
     XRRUpdateConfiguration(&event);
+    // The server has already repainted the root from its old background: that goes at once.
+    sink_.ScreenResized(DisplayWidth(connection_->display(), connection_->screen()),
+                        DisplayHeight(connection_->display(), connection_->screen()));
     screenChangePending_ = true;
     screenChangeDue_ = std::chrono::steady_clock::now() + options_.settleTime;
     return;

@@ -1,8 +1,8 @@
 // The X11 desktop's event thread, on a connection of its own: XInput 2 raw pointer, wheel and
 // key events of every master device (reported only while the pointer is over the bare
 // desktop), the active window, the work area, another program's wallpaper or desktop window,
-// RandR screen changes (reported once they have settled), and registered messages from other
-// processes on a hidden window of ours.
+// RandR screen changes (the root's new size at once, the mode once it has settled), and
+// registered messages from other processes on a hidden window of ours.
 #pragma once
 
 #include <X11/Xlib.h>

@@ -100,7 +100,8 @@ std::unique_ptr<FrameImage> FrameImage::CreatePlain(XConnection& connection, Vis
                                                     image->bits_per_pixel, image->byte_order == MSBFirst);
   auto frame = std::make_unique<FrameImage>(Private{}, connection, image, layout, false);
   if (!layout.Supported()) return nullptr;
-  frame->plainData_.assign(static_cast<std::size_t>(image->bytes_per_line) * image->height, 0);
+  frame->plainData_ = kernel::PageMemory::Map(static_cast<std::size_t>(image->bytes_per_line) * image->height);
+  if (!frame->plainData_) return nullptr;
   image->data = reinterpret_cast<char*>(frame->plainData_.data());
   return frame;
 }
@@ -114,7 +115,7 @@ FrameImage::~FrameImage() {
     XSync(connection_.display(), False);
     shmdt(segment_.shmaddr);
   }
-  image_->data = nullptr;  // the memory is the segment's or the vector's
+  image_->data = nullptr;  // the memory is the segment's or our pages
   XDestroyImage(image_);
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/kernel/page_memory.h"
 #include "platform/x11/pixel_packer.h"
 #include "platform/x11/x_connection.h"
 
@@ -62,7 +63,7 @@ class FrameImage {
   PixelPacker packer_;
   bool shared_;
   XShmSegmentInfo segment_{};
-  std::vector<std::uint8_t> plainData_;
+  kernel::PageMemory plainData_;  // a plain image's memory: pages of its own, gone with it
 };
 
 // True when the server can make pixmaps in a client's shared memory in the layout of our images

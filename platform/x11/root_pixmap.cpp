@@ -149,6 +149,10 @@ RootPixmap::LostPixmap RootPixmap::HolderGone(Window witness) {
   if (earlierRun_.witness == witness) earlierRun_ = HeldPixmap{};
   const auto found = std::find_if(held_.begin(), held_.end(), [&](const HeldPixmap& h) { return h.witness == witness; });
   if (found == held_.end()) return {};
+  // The notice may be of an earlier holder whose numbers a new holder of ours has taken since
+  // (a freed client slot goes to the next connection, with the same resource numbers): the
+  // witness that stands names its pixmap, and nothing is lost.
+  if (HolderAlive(connection_, *found)) return {};
   const Pixmap gone = found->pixmap;
   held_.erase(found);
   if (own_.pixmap == gone) own_ = HeldPixmap{};

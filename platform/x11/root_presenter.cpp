@@ -19,6 +19,8 @@ RootPresenter::RootPresenter(std::unique_ptr<XConnection> connection, Options op
   sharedPixmaps_ = options_.allowSharedMemory && options_.allowSharedPixmap && SharedPixmapsSupported(*connection_);
   sharedImages_ = options_.allowSharedMemory && XShmQueryExtension(connection_->display());
   lendable_ = sharedImages_ && PixelPacker(layout_).StoresXrgb();
+  rootWidth_ = DisplayWidth(connection_->display(), connection_->screen());
+  rootHeight_ = DisplayHeight(connection_->display(), connection_->screen());
 }
 
 RootPresenter::~RootPresenter() { Close(); }
@@ -42,7 +44,7 @@ bool RootPresenter::EnsureImage(int width, int height) {
 }
 
 bool RootPresenter::EnsurePixmap() {
-  if (rootPixmap_.pixmap() != None && rootPixmap_.width() == image_->width() &&
+  if (!ownIsBlank_ && rootPixmap_.pixmap() != None && rootPixmap_.width() == image_->width() &&
       rootPixmap_.height() == image_->height()) {
     return false;
   }
@@ -53,8 +55,15 @@ bool RootPresenter::EnsurePixmap() {
 bool RootPresenter::PublishPixmap() {
   pixmapShared_ = sharedPixmaps_ && image_->SharedSegmentId() >= 0 && rootPixmap_.PublishShared(*image_);
   const bool published = pixmapShared_ || rootPixmap_.Publish(*image_, gc_);
-  if (published) ++stats_.pixmaps;
+  if (published) {
+    ++stats_.pixmaps;
+    ownIsBlank_ = false;
+  }
   return published;
+}
+
+bool RootPresenter::FitsRoot(int width, int height) const {
+  return !rootResized_ || (width == rootWidth_ && height == rootHeight_);
 }
 
 RootPresenter::PutRect RootPresenter::PutFromImage() {
@@ -117,7 +126,8 @@ void RootPresenter::ShowComposed(const std::vector<RECT>& region) {
 }
 
 void RootPresenter::Show(std::vector<RECT> rects) {
-  if (yielded_) return;
+  // A frame of the size the root had before a change is kept in the image, never shown.
+  if (yielded_ || !FitsRoot(image_->width(), image_->height())) return;
   const RECT whole = ddraw::WholeRect(image_->width(), image_->height());
   std::erase_if(rects, [&](RECT& r) {
     r = ddraw::IntersectRects(r, whole);
@@ -163,13 +173,15 @@ void RootPresenter::ShowLent(const std::shared_ptr<desktop::LentScreen>& screen,
   if (left_ || !lent) return;
   latestLent_ = lent->serial;
   imageFresh_ = true;  // the image no longer holds the latest screen
-  if (yielded_) return;
+  if (yielded_ || !FitsRoot(lent->width, lent->height)) return;
   const RECT whole = ddraw::WholeRect(lent->width, lent->height);
   std::vector<RECT> rects;
   for (const RECT& r : region) {
     const RECT clipped = ddraw::IntersectRects(r, whole);
     if (!ddraw::IsEmptyRect(clipped)) rects.push_back(clipped);
   }
+  // The root shows the desktop colour: all of the screen is new to it.
+  if (ownIsBlank_ && rootPixmap_.shown() != None && rootPixmap_.shown() == rootPixmap_.pixmap()) rects.assign(1, whole);
   if (lent->image) {
     ShowLentByPuts(*lent, std::move(rects));
     return;
@@ -232,7 +244,7 @@ void RootPresenter::FreeIfReturned(std::uint64_t serial) {
 }
 
 void RootPresenter::ShowLentByPuts(LentPixmap& lent, std::vector<RECT> rects) {
-  const bool fits = rootPixmap_.pixmap() != None && rootPixmap_.width() == lent.width &&
+  const bool fits = !ownIsBlank_ && rootPixmap_.pixmap() != None && rootPixmap_.width() == lent.width &&
                     rootPixmap_.height() == lent.height;
   if (!fits) {
     if (!PublishFromLent(lent)) return;
@@ -249,7 +261,10 @@ bool RootPresenter::PublishFromLent(LentPixmap& lent) {
   const bool published = rootPixmap_.Publish(lent.width, lent.height, [&](Pixmap created) {
     lent.image->Put(created, gc_, 0, 0, lent.width, lent.height);
   });
-  if (published) ++stats_.pixmaps;
+  if (published) {
+    ++stats_.pixmaps;
+    ownIsBlank_ = false;
+  }
   pixmapShared_ = false;
   return published;
 }
@@ -312,19 +327,61 @@ void RootPresenter::TakeBack() {
   if (left_) return;  // also after Close
   yielded_ = false;
   // The other program's pixmap goes when it was published the classic way. It may have freed
-  // ours the same way: a new one is made and the latest frame shown whole.
+  // ours the same way: a new one is made and the latest frame shown whole, or the desktop
+  // colour where the screen changed size meanwhile.
   rootPixmap_.FreePreviousOwner();
-  // The latest frame was a lent screen: shown from its memory again (a new pixmap when the
-  // other program freed ours).
-  LentPixmap* latest = FindLent(latestLent_, true);
-  if (latest && (latest->image ? PublishFromLent(*latest) : ShowLentPixmap(*latest))) {
-    SendRects({ddraw::WholeRect(latest->width, latest->height)}, nullptr);
-    return;
+  if (!ShowLatestWhole() && (image_ || latestLent_ != 0)) ShowDesktopColour();
+}
+
+bool RootPresenter::ShowLatestWhole() {
+  // The latest frame was a lent screen: shown from its memory again (a new pixmap when another
+  // program freed ours).
+  if (LentPixmap* latest = FindLent(latestLent_, true)) {
+    if (!FitsRoot(latest->width, latest->height)) return false;
+    if (latest->image ? PublishFromLent(*latest) : ShowLentPixmap(*latest)) {
+      SendRects({ddraw::WholeRect(latest->width, latest->height)}, nullptr);
+      return true;
+    }
   }
-  if (!image_) return;
-  if (PublishPixmap()) {
-    SendRects({ddraw::WholeRect(image_->width(), image_->height())}, PutFromImage());
-  }
+  if (!image_ || imageFresh_ || !FitsRoot(image_->width(), image_->height())) return false;
+  if (!PublishPixmap()) return false;
+  SendRects({ddraw::WholeRect(image_->width(), image_->height())}, PutFromImage());
+  return true;
+}
+
+void RootPresenter::ShowDesktopColour() {
+  if (rootWidth_ <= 0 || rootHeight_ <= 0) return;
+  Display* display = connection_->display();
+  const unsigned long pixel = layout_.Pack(desktopXrgb_);
+  const auto width = static_cast<unsigned>(rootWidth_), height = static_cast<unsigned>(rootHeight_);
+  const bool published = rootPixmap_.Publish(rootWidth_, rootHeight_, [&](Pixmap created) {
+    XSetForeground(display, gc_, pixel);
+    XFillRectangle(display, created, gc_, 0, 0, width, height);
+  });
+  if (!published) return;
+  ++stats_.pixmaps;
+  // Frames go the same way as before at the next one, into a pixmap of their own again.
+  ownIsBlank_ = true;
+  // The root shows our own pixmap now: a lent one the surface has let go of goes.
+  const std::uint64_t previous = shownLent_;
+  shownLent_ = 0;
+  FreeIfReturned(previous);
+}
+
+void RootPresenter::ScreenResized(int width, int height) {
+  std::lock_guard guard(lock_);
+  if (width <= 0 || height <= 0 || (width == rootWidth_ && height == rootHeight_)) return;
+  rootWidth_ = width;
+  rootHeight_ = height;
+  rootResized_ = true;
+  if (!connection_ || left_ || yielded_) return;
+  // Back to the size of the latest frame before the display heard of the change: it stands.
+  if (!ShowLatestWhole()) ShowDesktopColour();
+}
+
+void RootPresenter::SetDesktopColour(std::uint32_t xrgb) {
+  std::lock_guard guard(lock_);
+  desktopXrgb_ = xrgb & 0x00FFFFFF;
 }
 
 bool RootPresenter::HolderGone(Window witness) {

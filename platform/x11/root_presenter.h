@@ -50,6 +50,15 @@ class RootPresenter final : public ddraw::PresentBackend, public std::enable_sha
   bool CanShowLent(const desktop::LentScreen& screen) override;
   void ShowLent(const std::shared_ptr<desktop::LentScreen>& screen, const std::vector<RECT>& region) override;
 
+  // The root window has just been given a new size (a RandR change, heard before the display
+  // emulation hears it settle). From now on only frames of the root's size are shown: the
+  // latest frame when it has that size, else a new pixmap of the desktop colour until one does.
+  // Nothing the root showed at the old size stays, whatever the server or a compositing
+  // manager made of it.
+  void ScreenResized(int width, int height);
+  // The desktop's colour (0x00RRGGBB): what the root shows where no frame fits it.
+  void SetDesktopColour(std::uint32_t xrgb);
+
   // Another program's wallpaper is on the root: frames are kept but not shown. When it is a
   // pixmap of ours that the other program drew its picture into, that pixmap is theirs now:
   // frames go into new memory and a new pixmap when the desktop is taken back.
@@ -94,6 +103,13 @@ class RootPresenter final : public ddraw::PresentBackend, public std::enable_sha
   void Show(std::vector<RECT> rects);
   bool EnsurePixmap();
   bool PublishPixmap();
+  // Under lock_: whether a frame of this size may be shown on the root as it is now.
+  bool FitsRoot(int width, int height) const;
+  // Under lock_: the latest frame (a lent screen or the image) shown whole in a pixmap of ours,
+  // when it holds a frame of the root's size; false otherwise.
+  bool ShowLatestWhole();
+  // Under lock_: a new pixmap of the root's size in the desktop colour, published and shown.
+  void ShowDesktopColour();
   // The rectangles repainted from the published pixmap, each first put there by `put` when
   // given (a pixmap that is not the memory the frame is in).
   using PutRect = std::function<void(const RECT&)>;
@@ -155,6 +171,13 @@ class RootPresenter final : public ddraw::PresentBackend, public std::enable_sha
   std::uint64_t nextLentSerial_ = 1;         // guarded by lock_
   std::uint64_t shownLent_ = 0;              // guarded by lock_: the lent screen the root shows, 0 none
   std::uint64_t latestLent_ = 0;             // guarded by lock_: the latest frame was this lent screen
+  // Guarded by lock_: the root's size. Until a RandR change has been heard frames of any size
+  // are shown (nothing resizes the root under them otherwise).
+  int rootWidth_ = 0;
+  int rootHeight_ = 0;
+  bool rootResized_ = false;
+  bool ownIsBlank_ = false;                  // guarded by lock_: our pixmap holds the desktop colour, no frame
+  std::uint32_t desktopXrgb_ = 0;            // guarded by lock_
 };
 
 }  // namespace platform::x11

@@ -72,6 +72,7 @@ X11Desktop::X11Desktop(std::string displayName, std::shared_ptr<RootPresenter> p
       presenter_(std::move(presenter)),
       claim_(std::move(claim)),
       background_(startColour) {
+  presenter_->SetDesktopColour(ToXrgb(startColour));
   StartEvents();
 }
 
@@ -129,6 +130,7 @@ void X11Desktop::SetBackgroundColour(COLORREF colour) {
     std::lock_guard guard(lock_);
     background_ = colour & 0x00FFFFFF;
   }
+  presenter_->SetDesktopColour(ToXrgb(colour & 0x00FFFFFF));
   NotifyColourChanged(colour & 0x00FFFFFF);
 }
 
@@ -221,6 +223,8 @@ void X11Desktop::ActivationChanged(bool desktopActive) {
 void X11Desktop::WorkAreaChanged(const RECT& area) { NotifyWorkAreaChanged(area); }
 
 void X11Desktop::ModeChanged(const ScreenMode& mode) { NotifyModeChanged(ToDisplayMode(mode)); }
+
+void X11Desktop::ScreenResized(int width, int height) { presenter_->ScreenResized(width, height); }
 
 void X11Desktop::ForeignWallpaperChanged(bool present) {
   if (!present) {

@@ -62,6 +62,7 @@ class X11Desktop final : public desktop::DesktopBackend, private DesktopEventSin
   void ActivationChanged(bool desktopActive) override;
   void WorkAreaChanged(const RECT& area) override;
   void ModeChanged(const ScreenMode& mode) override;
+  void ScreenResized(int width, int height) override;
   void ForeignWallpaperChanged(bool present) override;
   void WindowDestroyed(Window window) override;
   void RegisteredMessage(const std::string& name, std::uint32_t wParam, std::int32_t lParam) override;

@@ -12,14 +12,7 @@ using platform::ddraw::WaitForPresentation;
 
 constexpr COLORREF kKeyColour = RGB(0, 36, 24);
 
-class CompositorTest : public DirectDrawFixture {
- protected:
-  static void SetDesktopColour(COLORREF colour) {
-    int element = COLOR_BACKGROUND;
-    ASSERT_TRUE(SetSysColors(1, &element, &colour));
-    platform::ddraw::DesktopBackgroundChanged();
-  }
-};
+class CompositorTest : public DirectDrawFixture {};
 
 TEST_F(CompositorTest, TheOverlayShowsExactlyWhereThePrimaryHoldsTheKey) {
   SetDesktopColour(kKeyColour);

@@ -161,6 +161,13 @@ class DirectDrawFixture : public ::testing::Test {
     Paint(surface, [value](int, int) { return value; });
   }
 
+  // The desktop's background colour, as a program sets it; the screen repaints in it.
+  static void SetDesktopColour(COLORREF colour) {
+    int element = COLOR_BACKGROUND;
+    ASSERT_TRUE(SetSysColors(1, &element, &colour));
+    platform::ddraw::DesktopBackgroundChanged();
+  }
+
   static DWORD PixelAt(IDirectDrawSurface7* surface, int x, int y) {
     DDSURFACEDESC2 desc = EmptyDesc();
     EXPECT_EQ(surface->Lock(nullptr, &desc, DDLOCK_WAIT | DDLOCK_READONLY, nullptr), DD_OK);

@@ -9,7 +9,8 @@ using platform::ddraw::VideoMemoryInUse;
 
 class LostSurfaceTest : public DirectDrawFixture {};
 
-TEST_F(LostSurfaceTest, AModeChangeLosesVideoMemoryAndRestoreBringsItBackEmpty) {
+TEST_F(LostSurfaceTest, AModeChangeLosesVideoMemoryAndRestoreBringsItBackAsTheDesktop) {
+  SetDesktopColour(RGB(0x3A, 0x6E, 0xA5));
   Surface primary = Primary();
   Surface overlay = Overlay(SurfaceFormat::Xrgb8888, 1);
   Surface back = BackBuffer(overlay.get());
@@ -33,9 +34,12 @@ TEST_F(LostSurfaceTest, AModeChangeLosesVideoMemoryAndRestoreBringsItBackEmpty) 
 
   EXPECT_EQ(video->Restore(), DD_OK);
   EXPECT_EQ(video->IsLost(), DD_OK);
-  EXPECT_EQ(PixelAt(video.get(), 3, 3), 0u) << "restored memory has no content";
+  // Restored memory holds nothing from before: it shows the desktop's colour, as the screen does.
+  EXPECT_EQ(PixelAt(video.get(), 3, 3), 0x3A6EA5u);
   EXPECT_EQ(overlay->Restore(), DD_OK);
   EXPECT_EQ(back->IsLost(), DD_OK) << "restoring the front restores its chain";
+  EXPECT_EQ(PixelAt(overlay.get(), 0, 0), 0x3A6EA5u);
+  EXPECT_EQ(PixelAt(back.get(), 31, 23), 0x3A6EA5u);
   EXPECT_EQ(VideoMemoryInUse(), held);
   EXPECT_EQ(primary->Restore(), DDERR_WRONGMODE) << "the old primary does not fit the new mode";
   Surface newPrimary = Primary();
@@ -44,6 +48,27 @@ TEST_F(LostSurfaceTest, AModeChangeLosesVideoMemoryAndRestoreBringsItBackEmpty) 
   ASSERT_EQ(newPrimary->GetSurfaceDesc(&desc), DD_OK);
   EXPECT_EQ(desc.dwWidth, 32u);
   EXPECT_EQ(desc.dwHeight, 24u);
+}
+
+// Worked by hand from RGB(0x3A, 0x6E, 0xA5): 5-6-5 keeps 0x07, 0x1B, 0x14; 5-5-5 keeps 0x07, 0x0D, 0x14.
+TEST_F(LostSurfaceTest, SurfacesMadeForANewModeStartAsTheDesktopColourInTheirFormat) {
+  SetDesktopColour(RGB(0x3A, 0x6E, 0xA5));
+  SetMode(16, 64, 48);
+  struct Case {
+    SurfaceFormat format;
+    DWORD memory;
+    DWORD expected;
+  };
+  const Case cases[] = {{SurfaceFormat::Xrgb8888, DDSCAPS_SYSTEMMEMORY, 0x3A6EA5},
+                        {SurfaceFormat::Rgb888, DDSCAPS_VIDEOMEMORY, 0x3A6EA5},
+                        {SurfaceFormat::Rgb565, DDSCAPS_VIDEOMEMORY, 0x3B74},
+                        {SurfaceFormat::Xrgb1555, DDSCAPS_SYSTEMMEMORY, 0x1DB4}};
+  for (const Case& c : cases) {
+    Surface surface = Offscreen(16, 8, c.format, c.memory);
+    ASSERT_TRUE(surface);
+    EXPECT_EQ(PixelAt(surface.get(), 0, 0), c.expected) << static_cast<int>(c.format);
+    EXPECT_EQ(PixelAt(surface.get(), 15, 7), c.expected) << static_cast<int>(c.format);
+  }
 }
 
 TEST_F(LostSurfaceTest, VideoMemoryRunsOutAndSurfacesFallBackToSystemMemory) {

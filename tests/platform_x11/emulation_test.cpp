@@ -4,7 +4,13 @@
 // the surfaces, and the rebuilt ones show at the new size.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <initializer_list>
+#include <string>
+#include <thread>
 
 #include "platform/ddraw/ddraw.h"
 #include "platform/ddraw/present_backend.h"
@@ -63,17 +69,25 @@ class EmulationOnX11Test : public ::testing::Test {
     EXPECT_EQ(directDraw_->CreateSurface(&desc, &surface, nullptr), DD_OK);
     return Keep(surface);
   }
-  IDirectDrawSurface7* OverlayWithBackBuffer() {
+  IDirectDrawSurface7* OverlayWithBackBuffer(int width = kWidth, int height = kHeight) {
     DDSURFACEDESC2 desc = EmptyDesc();
     desc.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT | DDSD_BACKBUFFERCOUNT;
-    desc.dwWidth = kWidth;
-    desc.dwHeight = kHeight;
+    desc.dwWidth = static_cast<DWORD>(width);
+    desc.dwHeight = static_cast<DWORD>(height);
     desc.dwBackBufferCount = 1;
     desc.ddpfPixelFormat = platform::ddraw::DescribeFormat(platform::ddraw::SurfaceFormat::Xrgb8888);
     desc.ddsCaps.dwCaps = DDSCAPS_OVERLAY | DDSCAPS_VIDEOMEMORY | DDSCAPS_FLIP | DDSCAPS_COMPLEX;
     IDirectDrawSurface7* surface = nullptr;
     EXPECT_EQ(directDraw_->CreateSurface(&desc, &surface, nullptr), DD_OK);
     return Keep(surface);
+  }
+  // Shows the overlay over the primary wherever the primary holds the key colour.
+  static HRESULT ShowBehindKey(IDirectDrawSurface7* front, IDirectDrawSurface7* primary) {
+    DDOVERLAYFX fx;
+    std::memset(&fx, 0, sizeof fx);
+    fx.dwSize = sizeof fx;
+    fx.dckDestColorkey.dwColorSpaceLowValue = fx.dckDestColorkey.dwColorSpaceHighValue = kKey;
+    return front->UpdateOverlay(nullptr, primary, nullptr, DDOVER_SHOW | DDOVER_KEYDESTOVERRIDE, &fx);
   }
   std::unique_ptr<platform::x11::XConnection> probe_;
   IDirectDraw7* directDraw_ = nullptr;
@@ -95,11 +109,7 @@ TEST_F(EmulationOnX11Test, EachFlipOfATransitionReachesTheRootBehindTheKeyColour
   RECT strip{0, 700, kWidth, kHeight};
   ASSERT_EQ(Fill(primary, 0x00C0C0C0, &strip), DD_OK);
   ASSERT_EQ(Fill(front, 0x00000000), DD_OK);
-  DDOVERLAYFX fx;
-  std::memset(&fx, 0, sizeof fx);
-  fx.dwSize = sizeof fx;
-  fx.dckDestColorkey.dwColorSpaceLowValue = fx.dckDestColorkey.dwColorSpaceHighValue = kKey;
-  ASSERT_EQ(front->UpdateOverlay(nullptr, primary, nullptr, DDOVER_SHOW | DDOVER_KEYDESTOVERRIDE, &fx), DD_OK);
+  ASSERT_EQ(ShowBehindKey(front, primary), DD_OK);
 
   const DWORD frames[] = {0x00FF0000, 0x0000FF00, 0x000000FF, 0x00FFFF00, 0x0080FF80};
   for (DWORD colour : frames) {
@@ -155,24 +165,13 @@ TEST_F(EmulationOnX11Test, ScreenCoveringOverlaysAreShownFromTheirOwnMemoryAcros
     IDirectDrawSurface7* primary = Primary();
     ASSERT_TRUE(primary);
     ASSERT_EQ(Fill(primary, kKey), DD_OK);
-    DDSURFACEDESC2 desc = EmptyDesc();
-    desc.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT | DDSD_BACKBUFFERCOUNT;
-    desc.dwWidth = static_cast<DWORD>(width);
-    desc.dwHeight = static_cast<DWORD>(height);
-    desc.dwBackBufferCount = 1;
-    desc.ddpfPixelFormat = platform::ddraw::DescribeFormat(platform::ddraw::SurfaceFormat::Xrgb8888);
-    desc.ddsCaps.dwCaps = DDSCAPS_OVERLAY | DDSCAPS_VIDEOMEMORY | DDSCAPS_FLIP | DDSCAPS_COMPLEX;
-    ASSERT_EQ(directDraw_->CreateSurface(&desc, &front, nullptr), DD_OK);
-    Keep(front);
+    front = OverlayWithBackBuffer(width, height);
+    ASSERT_TRUE(front);
     DDSCAPS2 caps{};
     caps.dwCaps = DDSCAPS_BACKBUFFER;
     ASSERT_EQ(front->GetAttachedSurface(&caps, &back), DD_OK);
     Keep(back);
-    DDOVERLAYFX fx;
-    std::memset(&fx, 0, sizeof fx);
-    fx.dwSize = sizeof fx;
-    fx.dckDestColorkey.dwColorSpaceLowValue = fx.dckDestColorkey.dwColorSpaceHighValue = kKey;
-    ASSERT_EQ(front->UpdateOverlay(nullptr, primary, nullptr, DDOVER_SHOW | DDOVER_KEYDESTOVERRIDE, &fx), DD_OK);
+    ASSERT_EQ(ShowBehindKey(front, primary), DD_OK);
   };
   auto root = InstalledX11Desktop()->Root();
   const std::uint64_t lentBefore = root->Stats().lentFrames;
@@ -199,6 +198,91 @@ TEST_F(EmulationOnX11Test, ScreenCoveringOverlaysAreShownFromTheirOwnMemoryAcros
 
   ASSERT_EQ(RunOnDisplay(d, {"xrandr", "--output", "screen", "--mode", "1024x768"}), 0);
   EXPECT_TRUE(WaitFor([&] { return GetSystemMetrics(SM_CXSCREEN) == 1024; }, 5000));
+}
+
+// What the screen shows across a RandR size change, shot after shot: from the moment the desktop
+// hears the change (well before the display emulation hears it settle and loses its surfaces)
+// the root holds the desktop colour, and then only the picture drawn for the new size. Neither
+// the frame of the old size (cut off, or tiled over a larger screen) nor memory a surface held
+// before ever shows. Both ways: smaller, then back to the first size.
+TEST_F(EmulationOnX11Test, NoPixelOfTheOldFrameShowsAcrossASizeChange) {
+  if (!ProgramInstalled("xrandr")) GTEST_SKIP() << "xrandr is not installed";
+  const std::string d = InstalledX11Display();
+  constexpr std::uint32_t kDesktop = 0x207060;
+  const COLORREF previousColour = GetSysColor(COLOR_BACKGROUND);
+  int element = COLOR_BACKGROUND;
+  const COLORREF desktopColour = RGB(0x20, 0x70, 0x60);
+  ASSERT_TRUE(SetSysColors(1, &element, &desktopColour));
+
+  // A flip chain of the screen's size keyed over the desktop, showing `colour` everywhere.
+  auto showPicture = [&](int width, int height, DWORD colour) {
+    IDirectDrawSurface7* primary = Primary();
+    ASSERT_TRUE(primary);
+    IDirectDrawSurface7* front = OverlayWithBackBuffer(width, height);
+    ASSERT_TRUE(front);
+    ASSERT_EQ(Fill(front, colour), DD_OK);
+    ASSERT_EQ(ShowBehindKey(front, primary), DD_OK);
+    ASSERT_EQ(Fill(primary, kKey), DD_OK);  // the overlay shows from here on
+    ASSERT_TRUE(WaitFor([&] { return PixelOnScreen(*probe_, width - 1, height - 1) == colour; }, 3000));
+  };
+  // Pixels of the shot that are none of `allowed`, and the first of them.
+  auto strayPixels = [](const platform::ddraw::XrgbImage& shot, std::initializer_list<std::uint32_t> allowed,
+                        std::string& first) {
+    int stray = 0;
+    for (int y = 0; y < shot.height; ++y) {
+      for (int x = 0; x < shot.width; ++x) {
+        const std::uint32_t pixel = shot.At(x, y) & 0xFFFFFF;
+        if (std::find(allowed.begin(), allowed.end(), pixel) != allowed.end()) continue;
+        if (stray++ == 0) first = std::to_string(x) + "," + std::to_string(y) + " is " + std::to_string(pixel);
+      }
+    }
+    return stray;
+  };
+  // Switches the mode; the shots taken until the display emulation has lost the picture's
+  // surfaces show the desktop colour only. Then the new picture is drawn at the new size, and
+  // every shot until it stands whole holds the desktop colour or the new picture.
+  auto change = [&](const char* mode, int width, int height, std::uint32_t oldColour, std::uint32_t newColour) {
+    IDirectDrawSurface7* oldFront = surfaces_.back();
+    ASSERT_EQ(RunOnDisplay(d, {"xrandr", "--output", "screen", "--mode", mode}), 0);
+    platform::ddraw::XrgbImage beforeLoss;
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (oldFront->IsLost() != DDERR_SURFACELOST && std::chrono::steady_clock::now() < limit) {
+      beforeLoss = CaptureRoot(*probe_);
+    }
+    ASSERT_EQ(oldFront->IsLost(), DDERR_SURFACELOST);
+    ASSERT_EQ(beforeLoss.width, width) << "no shot was taken before the surfaces were lost";
+    ASSERT_EQ(beforeLoss.height, height);
+    std::string first;
+    EXPECT_EQ(strayPixels(beforeLoss, {kDesktop}, first), 0)
+        << "before the display heard the change: " << first << " (the old picture is " << oldColour << ")";
+
+    std::atomic<bool> drawn{false};
+    std::thread draw([&] {
+      showPicture(width, height, newColour);
+      drawn = true;
+    });
+    int shots = 0, strayShots = 0;
+    std::string firstStray;
+    while (!drawn) {
+      const platform::ddraw::XrgbImage shot = CaptureRoot(*probe_);
+      ++shots;
+      if (strayPixels(shot, {kDesktop, newColour}, first) > 0 && strayShots++ == 0) firstStray = first;
+    }
+    draw.join();
+    EXPECT_EQ(strayShots, 0) << "while drawing anew, in " << strayShots << " of " << shots << " shots: " << firstStray;
+    const platform::ddraw::XrgbImage done = CaptureRoot(*probe_);
+    EXPECT_EQ(strayPixels(done, {newColour}, first), 0) << "the new picture: " << first;
+    EXPECT_GT(shots, 0);
+  };
+
+  ASSERT_EQ(RunOnDisplay(d, {"xrandr", "--newmode", "720x400_s", "30", "720", "730", "740", "750", "400", "410",
+                             "420", "430"}), 0);
+  ASSERT_EQ(RunOnDisplay(d, {"xrandr", "--addmode", "screen", "720x400_s"}), 0);
+  showPicture(kWidth, kHeight, 0xFF0000);
+  change("720x400_s", 720, 400, 0xFF0000, 0x0000FF);
+  change("1024x768", kWidth, kHeight, 0x0000FF, 0xFFFF00);
+  EXPECT_TRUE(WaitFor([&] { return GetSystemMetrics(SM_CXSCREEN) == kWidth; }, 5000));
+  ASSERT_TRUE(SetSysColors(1, &element, &previousColour));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/x11/pixmap_holder.h"
 #include "platform/x11/root_presenter.h"
 #include "tests/platform_x11/x11_fixture.h"
 
@@ -172,6 +173,34 @@ TEST_F(RootPresenterTest, ANewScreenSizeGetsANewPixmapAndTheOldOneIsFreed) {
   EXPECT_FALSE(PixmapAlive(*probe_, first));
   EXPECT_EQ(ReadPixmapProperty(*probe_, "_XROOTPMAP_ID"), second);
   EXPECT_EQ(PixelOnScreen(*probe_, 199, 99), 0xFF00FFu);
+}
+
+// Our holders come and go: a new one takes the client slot, and so the numbers, of one we ended
+// just before, and the notice of the old witness's end then names a witness that stands again.
+// That is no loss: the presenter keeps showing its frames.
+TEST_F(RootPresenterTest, TheEndOfAnEarlierHolderIsNotTakenForTheLossOfTheNewOne) {
+  auto presenter = RootPresenter::Open(server_->display());
+  ASSERT_TRUE(presenter);
+  auto witnessOf = [&](Pixmap pixmap) {
+    for (const platform::x11::HeldPixmap& held : platform::x11::FindHolders(*probe_)) {
+      if (held.pixmap == pixmap) return held.witness;
+    }
+    return static_cast<Window>(None);
+  };
+  presenter->Present(Whole(Solid(320, 240, 0x00FF00)), Solid(320, 240, 0x00FF00));
+  const Window first = witnessOf(presenter->PublishedPixmap());
+  // Each size gets a new pixmap on a new holder; the one before goes once the new one stands.
+  presenter->Present(Whole(Solid(200, 100, 0xFF00FF)), Solid(200, 100, 0xFF00FF));
+  presenter->Present(Whole(Solid(320, 240, 0x0000FF)), Solid(320, 240, 0x0000FF));
+  const Window third = witnessOf(presenter->PublishedPixmap());
+  ASSERT_NE(first, static_cast<Window>(None));
+  if (third != first) GTEST_SKIP() << "this server gave the new holder other numbers";
+
+  EXPECT_FALSE(presenter->HolderGone(first));
+  EXPECT_FALSE(presenter->Yielded());
+  const XrgbImage next = Solid(320, 240, 0xFFFF00);
+  presenter->Present(Whole(next), next);
+  EXPECT_EQ(PixelOnScreen(*probe_, 300, 200), 0xFFFF00u);
 }
 
 TEST_F(RootPresenterTest, APreviousSettersPixmapIsFreedOnlyWhenBothPropertiesAgree) {
