@@ -17,8 +17,9 @@ constexpr const char* kUsage =
     "  -V, --version    print the version and end\n"
     "\n"
     "Settings live in ~/.config/vellora/user.reg; vellora-ctl reads and writes them and steers\n"
-    "a running show. Environment: VELLORA_DESKTOP=virtual|x11 chooses the desktop,\n"
-    "VELLORA_SNAPSHOT_DIR the virtual desktop's snapshot folder. See vellora(1).\n";
+    "a running show. Environment: VELLORA_DESKTOP=virtual|x11|wayland chooses the desktop,\n"
+    "VELLORA_SNAPSHOT_DIR the virtual desktop's snapshot folder, VELLORA_VIRTUAL_MONITORS its\n"
+    "monitors (1280x1024+0+0,1024x768+1280+0). See vellora(1).\n";
 
 }  // namespace
 
