@@ -140,7 +140,7 @@ step "the installed vellora shows its first picture on the virtual desktop"
 # One picture the size of the virtual screen in one colour: the screen's centre shows it.
 convert -size 1024x768 "xc:rgb(200,40,120)" "$work/pictures/first.png"
 as_user vellora-ctl set "Path of Wallpaper" "$work/pictures"
-as_user vellora-ctl set Interval 3600
+as_user vellora-ctl set Interval 60  # minutes, the longest the options page offers: the first picture stays
 (cd "$work/elsewhere" && exec env -i PATH=/usr/bin:/bin HOME="$home" XDG_RUNTIME_DIR="$work/run" \
   VELLORA_DESKTOP=virtual VELLORA_SNAPSHOT_DIR="$work/snapshots" vellora >"$work/show.log" 2>&1) &
 show_pid=$!
