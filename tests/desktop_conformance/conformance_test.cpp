@@ -16,6 +16,7 @@
 #include "platform/user/system_params.h"
 #include "platform/user/user.h"
 #include "tests/desktop_conformance/desktop_under_test.h"
+#include "tests/support/screen_images.h"
 #include "tests/support/test_platform.h"
 
 namespace conformance {
@@ -25,28 +26,11 @@ using platform::desktop::DesktopBackend;
 using platform::desktop::DesktopInput;
 using platform::desktop::DisplayMode;
 using platform::desktop::XrgbImage;
+using testsupport::Fill;
+using testsupport::Solid;
 
 bool WaitFor(const std::function<bool()>& condition, int limitMs = 6000) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > end) return condition();
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
-
-XrgbImage Solid(int width, int height, std::uint32_t xrgb) {
-  XrgbImage image;
-  image.width = width;
-  image.height = height;
-  image.pixels.assign(static_cast<std::size_t>(width) * height, xrgb);
-  return image;
-}
-
-void Fill(XrgbImage& image, const RECT& area, std::uint32_t xrgb) {
-  for (int y = area.top; y < area.bottom; ++y) {
-    std::fill_n(image.pixels.begin() + static_cast<long>(y) * image.width + area.left, area.right - area.left, xrgb);
-  }
+  return testsupport::WaitFor(condition, limitMs, 10);
 }
 
 constexpr RECT kWhole{0, 0, kScreenWidth, kScreenHeight};

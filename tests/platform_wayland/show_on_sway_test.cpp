@@ -20,6 +20,7 @@
 #include "tests/platform_wayland/virtual_pointer.h"
 #include "tests/support/bmp_file.h"
 #include "tests/support/child_process.h"
+#include "tests/support/screen_images.h"
 
 namespace {
 
@@ -30,12 +31,7 @@ constexpr std::uint32_t kSecondColour = 0x30B040;
 constexpr std::uint32_t kThirdColour = 0x2040C0;
 
 bool WaitFor(const std::function<bool()>& condition, int limitMs) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > end) return condition();
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return true;
+  return testsupport::WaitFor(condition, limitMs, 50);
 }
 
 std::uint32_t PixelOf(const SwaySession& sway, const std::string& output, int x, int y) {

@@ -16,12 +16,15 @@
 #include "platform/wayland/wayland_desktop.h"
 #include "tests/platform_wayland/sway_session.h"
 #include "tests/platform_wayland/virtual_pointer.h"
+#include "tests/support/screen_images.h"
 
 namespace {
 
 using platform::desktop::DesktopInput;
 using platform::desktop::DisplayMode;
 using platform::desktop::XrgbImage;
+using testsupport::Fill;
+using testsupport::Solid;
 using platform::wayland::WaylandDesktop;
 using wayland_test::SwaySession;
 
@@ -36,26 +39,7 @@ constexpr const char* kTwoOutputs =
     "output HEADLESS-2 resolution 320x240 position 320 40\n";
 
 bool WaitFor(const std::function<bool()>& condition, int limitMs = 8000) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > end) return condition();
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-  }
-  return true;
-}
-
-XrgbImage Solid(int width, int height, std::uint32_t xrgb) {
-  XrgbImage image;
-  image.width = width;
-  image.height = height;
-  image.pixels.assign(static_cast<std::size_t>(width) * height, xrgb);
-  return image;
-}
-
-void Fill(XrgbImage& image, const RECT& area, std::uint32_t xrgb) {
-  for (int y = area.top; y < area.bottom; ++y) {
-    std::fill_n(image.pixels.begin() + static_cast<long>(y) * image.width + area.left, area.right - area.left, xrgb);
-  }
+  return testsupport::WaitFor(condition, limitMs, 30);
 }
 
 class WaylandDesktopTest : public ::testing::Test {
