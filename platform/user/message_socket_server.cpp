@@ -135,10 +135,11 @@ void MessageSocketServer::Serve(Connection& connection, const std::string& line)
     return;
   }
   if (request->kind == MessageRequest::Kind::Watch) {
-    // Answered before it joins, so that its first line is always the answer.
-    SendAnswer(connection.fd.Get(), "ok");
-    if (!watchers_->Add(std::move(connection.fd), kMostWatchers)) {
+    // Answered as it joins, so that its first line is always the answer and every event
+    // published after the answer reaches it.
+    if (!watchers_->Join(connection.fd, "ok", kMostWatchers)) {
       Drop("a watch beyond " + std::to_string(kMostWatchers) + " watchers");
+      SendAnswer(connection.fd.Get(), "error too many watchers");
     }
     return;
   }

@@ -29,11 +29,12 @@ void MessageWatchers::DropDeparted() {
   std::erase_if(watchers_, [](const kernel::UniqueFd& watcher) { return Departed(watcher.Get()); });
 }
 
-bool MessageWatchers::Add(kernel::UniqueFd connection, std::size_t most) {
+bool MessageWatchers::Join(kernel::UniqueFd& connection, const std::string& answer, std::size_t most) {
   std::lock_guard guard(lock_);
   DropDeparted();
   if (watchers_.size() >= most) return false;
-  watchers_.push_back(std::move(connection));
+  // A fresh connection's buffer takes the answer whole; one that cannot has gone.
+  if (SendWhole(connection.Get(), answer + "\n")) watchers_.push_back(std::move(connection));
   return true;
 }
 

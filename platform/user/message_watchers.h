@@ -13,9 +13,11 @@ namespace platform::user {
 
 class MessageWatchers {
  public:
-  // Takes the connection, after dropping the watchers that left; false (the connection not
-  // taken) when `most` watch already.
-  bool Add(kernel::UniqueFd connection, std::size_t most);
+  // Sends `answer` (and its newline) on the connection and takes it, in one step after dropping
+  // the watchers that left: an event published meanwhile comes after the answer, or, published
+  // before it, not at all. False (nothing sent, the connection left with the caller) when `most`
+  // watch already.
+  bool Join(kernel::UniqueFd& connection, const std::string& answer, std::size_t most);
   // Sends `line` and its newline to every watcher.
   void Publish(const std::string& line);
   // Closes every watcher's connection: they see the end of the watch.

@@ -196,6 +196,22 @@ TEST_F(MessageSocket, WatchersHearEveryEventUntilTheListenerStops) {
   EXPECT_NE(error.find("no show is running"), std::string::npos) << error;
 }
 
+// Beyond the most watchers a newcomer is told so and not taken; one that left makes room.
+TEST_F(MessageSocket, AWatchBeyondTheMostIsRefusedWithAnAnswer) {
+  std::vector<std::unique_ptr<Peer>> watching;
+  for (std::size_t i = 0; i < kMostWatchers; ++i) {
+    watching.push_back(std::make_unique<Peer>("watch\n"));
+    ASSERT_EQ(watching.back()->Answer(2000), "ok") << "watcher " << i;
+  }
+  testing::internal::CaptureStderr();
+  Peer late("watch\n");
+  EXPECT_EQ(late.Answer(2000), "error too many watchers");
+  testing::internal::GetCapturedStderr();
+  watching.pop_back();
+  Peer next("watch\n");
+  EXPECT_EQ(next.Answer(2000), "ok") << "the place of one that left";
+}
+
 TEST_F(MessageSocket, BadRequestsAreDroppedWithOneLineAndTheListenerGoesOn) {
   const std::string cases[] = {
       "post Quorrel_Menu 1",            // a parameter missing
