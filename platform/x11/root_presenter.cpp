@@ -359,6 +359,9 @@ void RootPresenter::ShowDesktopColour() {
     XFillRectangle(display, created, gc_, 0, 0, width, height);
   });
   if (!published) return;
+  // The colour reaches the server now, not with whatever is sent next: after a screen change
+  // nothing else may be sent until the display has rebuilt its surfaces.
+  XSync(display, False);
   ++stats_.pixmaps;
   // Frames go the same way as before at the next one, into a pixmap of their own again.
   ownIsBlank_ = true;
