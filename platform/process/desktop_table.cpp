@@ -1,8 +1,6 @@
 #include "platform/process/desktop_table.h"
 
-#include "platform/virtual/virtual_desktop.h"
-#include "platform/wayland/wayland_entry.h"
-#include "platform/x11/x11_entry.h"
+#include "platform/desktop/desktop_entries.h"
 
 namespace platform::process {
 namespace {

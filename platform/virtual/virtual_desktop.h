@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/desktop/desktop_backend.h"
+#include "platform/desktop/desktop_entries.h"
 #include "platform/virtual/virtual_message_box.h"
 #include "platform/virtual/virtual_screen.h"
 
@@ -74,7 +75,7 @@ class VirtualDesktop final : public desktop::DesktopBackend {
 // (`display` is not used). $VELLORA_VIRTUAL_MONITORS names its monitors
 // ("1280x1024+0+0,1024x768+1280+0", see monitor_layout.h); a layout that cannot be read is
 // said on standard error and the desktop keeps one monitor.
-std::shared_ptr<desktop::DesktopBackend> OpenVirtualDesktop(const char* display);
+// (declared with the other desktops' entries)
 
 // The virtual desktop of the process: the platform process's desktop when that is the virtual
 // desktop, else null (tests that drive the virtual desktop run on it). Valid while that platform

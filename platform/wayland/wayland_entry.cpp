@@ -1,4 +1,4 @@
-#include "platform/wayland/wayland_entry.h"
+#include "platform/desktop/desktop_entries.h"
 
 #include "platform/wayland/compositor_link.h"
 #include "platform/wayland/wayland_desktop.h"

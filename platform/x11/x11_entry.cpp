@@ -1,4 +1,4 @@
-#include "platform/x11/x11_entry.h"
+#include "platform/desktop/desktop_entries.h"
 
 #include <cstdio>
 #include <cstdlib>
